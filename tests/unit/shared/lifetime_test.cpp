@@ -32,8 +32,8 @@ TEST_F(LifetimeTest, TickCounterCountsFixedSteps) {
     const auto start = world().resource<TickCounter>().value;
     app.update(15625us * 3);
     EXPECT_TRUE(world().resource<TickCounter>().value == start + 3);
-    app.update(15625us / 2);
-    app.update(15625us / 2);
+    app.update(7812500ns);
+    app.update(7812500ns);
     EXPECT_TRUE(world().resource<TickCounter>().value == start + 4);
 }
 
