@@ -515,6 +515,8 @@ struct QuicClient::Impl {
 
 QuicClient::QuicClient(QuicClientConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
 QuicClient::~QuicClient() = default;
+QuicClient::QuicClient(QuicClient&&) noexcept = default;
+QuicClient& QuicClient::operator=(QuicClient&&) noexcept = default;
 
 std::variant<ConnectionId, QuicError> QuicClient::open_connection(const SocketAddress& server, const SocketAddress& local,
                                                                   const CertificateVerification& verification,
