@@ -395,6 +395,7 @@ struct QuicClient::Impl {
     worker.stopping = true;
     worker.wake();
     thread.join();
+    worker.incoming.clear();  // connections never adopted; their sessions go before the credentials
     ::close(worker.wake_fd);
     if (credentials != nullptr) gnutls_certificate_free_credentials(credentials);
   }
