@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <optional>
 
@@ -416,6 +417,12 @@ private:
         std::size_t line = 0;
     };
 
+    struct FlexScratch {
+        std::vector<Item> items;
+        std::vector<std::pair<std::size_t, std::size_t>> lines;
+        std::vector<float> line_cross, line_pos;
+    };
+
     static float main_of(bool row, float w, float h) { return row ? w : h; }
     static OptF main_of(bool row, OptF w, OptF h) { return row ? w : h; }
 
@@ -430,6 +437,11 @@ private:
         const float pbm = row ? it.pb.x() : it.pb.y();
         if (ov != OverflowAxis::Visible) {
             it.min_main = pbm;
+            return it.min_main;
+        }
+        if (!tree_.measured(it.id) && tree_.first_child(it.id) == LayoutTree::npos) {
+            // An empty box: its content is just its padding and border.
+            it.min_main = std::min(pbm, it.max_main);
             return it.min_main;
         }
         const OptF cross_known = row ? it.z.h : it.z.w;
@@ -456,8 +468,16 @@ private:
         const float main_gap = resolve0(row ? s.column_gap : s.row_gap, inner_main);
         const float cross_gap = resolve0(row ? s.row_gap : s.column_gap, inner_cross);
 
-        // 1. Items.
-        std::vector<Item> items;
+        // 1. Items (scratch vectors are reused per recursion depth).
+        if (depth_ == scratch_.size()) scratch_.emplace_back();
+        FlexScratch& scratch = scratch_[depth_];
+        ++depth_;
+        struct DepthGuard {
+            std::size_t& depth;
+            ~DepthGuard() { --depth; }
+        } guard{depth_};
+        std::vector<Item>& items = scratch.items;
+        items.clear();
         for (Id c = tree_.first_child(n); c != LayoutTree::npos; c = tree_.next_sibling(c)) {
             const Node& cs = tree_.style(c);
             if (cs.display == Display::None || cs.position_type == PositionType::Absolute) continue;
@@ -513,7 +533,8 @@ private:
 
         // 3. Lines.
         const float line_limit = inner_main ? *inner_main : (avail_main.is_definite() ? avail_main.value : kInf);
-        std::vector<std::pair<std::size_t, std::size_t>> lines;  // [begin, end)
+        std::vector<std::pair<std::size_t, std::size_t>>& lines = scratch.lines;  // [begin, end)
+        lines.clear();
         {
             std::size_t begin = 0;
             float acc = 0.0f;
@@ -553,9 +574,11 @@ private:
             resolve_flexible(items, b, e, row, used_main, main_gap, inner, avail_cross);
         }
 
-        // 6. Hypothetical cross sizes.
+        // 6. Hypothetical cross sizes (not needed for items stretched over a definite single line).
         const OptSz inner_used = row ? OptSz{used_main, inner_cross} : OptSz{inner_cross, used_main};
+        const bool line_is_container = inner_cross && lines.size() == 1;
         for (Item& it : items) {
+            const bool stretched = it.align == AlignSelf::Stretch && !it.auto_cs && !it.auto_ce;
             const OptF styled_cross = row ? it.z.h : it.z.w;
             const float mnc = row ? it.z.min_h : it.z.min_w, mxc = row ? it.z.max_h : it.z.max_w;
             if (styled_cross && !(row ? it.z.ratio_h : it.z.ratio_w)) {
@@ -564,6 +587,8 @@ private:
             } else if (it.s->aspect_ratio && *it.s->aspect_ratio > 0.0f) {
                 it.cross = clamp_size(row ? it.target / *it.s->aspect_ratio : it.target * *it.s->aspect_ratio, mnc, mxc);
                 it.cross_fixed = true;
+            } else if (stretched && line_is_container) {
+                it.cross = 0.0f;
             } else {
                 const Avail cav = inner_cross ? Avail::definite(*inner_cross - m_cross(it, row)) : avail_cross.minus(m_cross(it, row));
                 const Sz r = row ? compute(it.id, OptSz{it.target, std::nullopt}, inner_used, Avail::definite(it.target), cav, false)
@@ -573,7 +598,8 @@ private:
         }
 
         // 7. Line cross sizes and the container's cross size.
-        std::vector<float> line_cross(lines.size(), 0.0f);
+        std::vector<float>& line_cross = scratch.line_cross;
+        line_cross.assign(lines.size(), 0.0f);
         for (std::size_t li = 0; li < lines.size(); ++li) {
             for (std::size_t i = lines[li].first; i < lines[li].second; ++i)
                 line_cross[li] = std::max(line_cross[li], items[i].cross + m_cross(items[i], row));
@@ -586,7 +612,8 @@ private:
             const float pbc = row ? pb.y() : pb.x();
             used_cross = std::max(0.0f, clamp_size(used_cross + pbc, row ? own.min_h : own.min_w, row ? own.max_h : own.max_w) - pbc);
         }
-        std::vector<float> line_pos(lines.size(), 0.0f);
+        std::vector<float>& line_pos = scratch.line_pos;
+        line_pos.assign(lines.size(), 0.0f);
         if (lines.size() == 1 && (inner_cross || s.flex_wrap == FlexWrap::NoWrap)) {
             line_cross[0] = used_cross;
         } else {
@@ -932,6 +959,8 @@ private:
     const MeasureFn& measure_;
     std::vector<LayoutBox>& out_;
     std::vector<NodeCache> cache_;
+    std::deque<FlexScratch> scratch_;  // a deque keeps outer frames' references valid
+    std::size_t depth_ = 0;
 };
 
 }  // namespace
