@@ -1,0 +1,65 @@
+#pragma once
+// CPU-side images: RGBA8 pixels in the sRGB colour space, rows from the top.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/render/color.hpp"
+
+namespace engine {
+
+// How a texture made from the image is sampled.
+enum class ImageSampler : std::uint8_t { Linear, Nearest };
+
+class Image {
+ public:
+  Image() = default;
+  // A w x h image filled with `fill` (default transparent black).
+  static Image blank(std::uint32_t w, std::uint32_t h, Color fill = Color::none());
+  // A w x h blank image that cameras can render into and sprites/UI can show.
+  static Image render_target(std::uint32_t w, std::uint32_t h);
+  // An image from tightly packed RGBA8 sRGB pixels (size must be w * h * 4, else an empty image).
+  static Image from_rgba8(std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t> pixels);
+
+  std::uint32_t width() const { return width_; }
+  std::uint32_t height() const { return height_; }
+  bool empty() const { return width_ == 0 || height_ == 0; }
+  // Tightly packed RGBA8, top row first.
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  // Writable pixels; bumps the revision so the renderer uploads them again.
+  std::vector<std::uint8_t>& pixels_mut();
+  // RGBA bytes of one pixel (x from the left, y from the top); must be inside.
+  std::array<std::uint8_t, 4> pixel(std::uint32_t x, std::uint32_t y) const;
+
+  // Whether cameras may render into the image.
+  bool is_render_target() const { return render_target_; }
+  void set_render_target(bool on);
+  // Changes the size; the content becomes blank (transparent); bumps the revision.
+  void resize(std::uint32_t w, std::uint32_t h);
+
+  ImageSampler sampler = ImageSampler::Linear;
+
+  // Counts every change of size or pixels; the renderer re-uploads when it moves.
+  std::uint64_t revision() const { return revision_; }
+
+ private:
+  std::uint32_t width_ = 0, height_ = 0;
+  std::vector<std::uint8_t> pixels_;
+  bool render_target_ = false;
+  std::uint64_t revision_ = 1;
+};
+
+struct ImageError {
+  std::string reason;
+};
+using ImageResult = std::variant<Image, ImageError>;
+
+// Decodes PNG (or any format stb_image reads) bytes into an RGBA8 sRGB image.
+ImageResult decode_image(std::span<const std::uint8_t> bytes);
+// Encodes an image as PNG bytes; empty on failure.
+std::vector<std::uint8_t> encode_png(const Image& image);
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+// An SDL2 window with an OpenGL 3.3 core context (the platform side of the window plugin).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "engine/render/gl_backend.hpp"
+
+struct SDL_Window;
+
+namespace engine {
+
+struct SdlWindowConfig {
+  std::string title = "App";
+  std::uint32_t width = 1280, height = 720;  // physical pixels
+  bool resizable = true;
+  bool visible = true;
+};
+
+class SdlWindow final : public GlSurface {
+ public:
+  // Opens the window and makes its context current; fails with SDL's reason.
+  static std::variant<std::unique_ptr<SdlWindow>, std::string> open(const SdlWindowConfig& config);
+  ~SdlWindow() override;
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  void make_current() override;
+  void swap_buffers() override;
+  void drawable_size(std::uint32_t& width, std::uint32_t& height) override;
+
+  SDL_Window* handle() const { return window_; }
+  std::uint32_t id() const;
+  void set_title(const std::string& title);
+  void set_size(std::uint32_t width, std::uint32_t height);
+  void set_resizable(bool on);
+  // Exclusive fullscreen on the window's current display, or back to windowed.
+  bool set_fullscreen(bool on);
+  // Physical pixels per logical pixel as the platform reports it (drawable / window size).
+  float platform_scale_factor() const;
+
+ private:
+  SdlWindow() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,222 @@
+// Decompressors, one per method. Each decodes into a buffer one byte larger than the declared
+// size, so that a stream producing too much is noticed without reading past the buffer.
+#include "decompress.hpp"
+
+#include <bzlib.h>
+#include <lzma.h>
+#include <unarr.h>
+#include <zlib.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace engine::zip::detail {
+namespace {
+
+constexpr std::uint16_t kStored = 0, kDeflate = 8, kDeflate64 = 9, kBzip2 = 12, kLzma = 14,
+                        kZstd = 93, kXz = 95, kPpmd = 98;
+
+Inflated fail(std::string why) { return Inflated{{}, std::move(why), false}; }
+
+// Checks the produced length against the declared one and trims the spare byte.
+Inflated finish(std::vector<std::uint8_t> out, std::uint64_t produced, std::uint64_t size) {
+  if (produced != size) {
+    return fail("decompressed size " + std::to_string(produced) + (produced > size ? "+" : "") +
+                " does not match the declared " + std::to_string(size));
+  }
+  out.resize(size);
+  return Inflated{std::move(out), {}, false};
+}
+
+Inflated stored(std::span<const std::uint8_t> in, std::uint64_t size) {
+  if (in.size() != size) return finish({}, in.size(), size);
+  return Inflated{std::vector<std::uint8_t>(in.begin(), in.end()), {}, false};
+}
+
+// Feeds zlib in chunks that fit its 32-bit counters.
+Inflated deflate(std::span<const std::uint8_t> in, std::uint64_t size) {
+  std::vector<std::uint8_t> out(size + 1);
+  z_stream s{};
+  if (inflateInit2(&s, -MAX_WBITS) != Z_OK) return fail("cannot start deflate decoder");
+  std::size_t in_pos = 0, out_pos = 0;
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    std::size_t in_chunk = std::min<std::size_t>(in.size() - in_pos, UINT_MAX);
+    std::size_t out_chunk = std::min<std::size_t>(out.size() - out_pos, UINT_MAX);
+    if (out_chunk == 0) break;
+    s.next_in = const_cast<Bytef*>(in.data() + in_pos);
+    s.avail_in = static_cast<uInt>(in_chunk);
+    s.next_out = out.data() + out_pos;
+    s.avail_out = static_cast<uInt>(out_chunk);
+    rc = inflate(&s, Z_NO_FLUSH);
+    in_pos += in_chunk - s.avail_in;
+    out_pos += out_chunk - s.avail_out;
+    if (rc == Z_BUF_ERROR && in_pos == in.size()) break;  // input ran out before the end
+  }
+  inflateEnd(&s);
+  if (out_pos > size) return finish({}, out_pos, size);
+  if (rc != Z_STREAM_END) return fail("corrupt deflate stream");
+  return finish(std::move(out), out_pos, size);
+}
+
+Inflated bzip2(std::span<const std::uint8_t> in, std::uint64_t size) {
+  std::vector<std::uint8_t> out(size + 1);
+  bz_stream s{};
+  if (BZ2_bzDecompressInit(&s, 0, 0) != BZ_OK) return fail("cannot start bzip2 decoder");
+  std::size_t in_pos = 0, out_pos = 0;
+  int rc = BZ_OK;
+  while (rc == BZ_OK) {
+    std::size_t in_chunk = std::min<std::size_t>(in.size() - in_pos, UINT_MAX);
+    std::size_t out_chunk = std::min<std::size_t>(out.size() - out_pos, UINT_MAX);
+    if (out_chunk == 0) break;
+    s.next_in = reinterpret_cast<char*>(const_cast<std::uint8_t*>(in.data() + in_pos));
+    s.avail_in = static_cast<unsigned>(in_chunk);
+    s.next_out = reinterpret_cast<char*>(out.data() + out_pos);
+    s.avail_out = static_cast<unsigned>(out_chunk);
+    rc = BZ2_bzDecompress(&s);
+    std::size_t used = in_chunk - s.avail_in, made = out_chunk - s.avail_out;
+    in_pos += used;
+    out_pos += made;
+    if (rc == BZ_OK && used == 0 && made == 0) break;  // input ran out before the end
+  }
+  BZ2_bzDecompressEnd(&s);
+  if (out_pos > size) return finish({}, out_pos, size);
+  if (rc != BZ_STREAM_END) return fail("corrupt bzip2 stream");
+  return finish(std::move(out), out_pos, size);
+}
+
+// Runs a prepared liblzma decoder over all input with LZMA_FINISH.
+Inflated run_lzma(lzma_stream& s, std::span<const std::uint8_t> in, std::uint64_t size,
+                  const char* what) {
+  std::vector<std::uint8_t> out(size + 1);
+  s.next_in = in.data();
+  s.avail_in = in.size();
+  s.next_out = out.data();
+  s.avail_out = out.size();
+  lzma_ret rc = LZMA_OK;
+  while (rc == LZMA_OK && s.avail_out > 0) rc = lzma_code(&s, LZMA_FINISH);
+  std::uint64_t produced = out.size() - s.avail_out;
+  lzma_end(&s);
+  if (produced > size) return finish({}, produced, size);
+  if (rc != LZMA_STREAM_END) return fail(std::string("corrupt ") + what + " stream");
+  return finish(std::move(out), produced, size);
+}
+
+// Zip's LZMA: a 4-byte header (version, properties size) and 5 bytes of properties, then raw
+// LZMA data, ended by an end marker when general-purpose bit 1 is set. Decoded as the classic
+// .lzma format by prefixing properties and the uncompressed size.
+Inflated lzma(std::uint16_t flags, std::span<const std::uint8_t> in, std::uint64_t size) {
+  if (in.size() < 9 || in[2] != 5 || in[3] != 0) return fail("corrupt LZMA header");
+  std::vector<std::uint8_t> alone(13 + in.size() - 9);
+  std::memcpy(alone.data(), in.data() + 4, 5);
+  std::uint64_t declared = (flags & 0x2u) ? UINT64_MAX : size;
+  for (int i = 0; i < 8; ++i) alone[5 + i] = static_cast<std::uint8_t>(declared >> (8 * i));
+  std::memcpy(alone.data() + 13, in.data() + 9, in.size() - 9);
+  lzma_stream s = LZMA_STREAM_INIT;
+  if (lzma_alone_decoder(&s, UINT64_MAX) != LZMA_OK) return fail("cannot start LZMA decoder");
+  return run_lzma(s, alone, size, "LZMA");
+}
+
+Inflated xz(std::span<const std::uint8_t> in, std::uint64_t size) {
+  lzma_stream s = LZMA_STREAM_INIT;
+  if (lzma_stream_decoder(&s, UINT64_MAX, 0) != LZMA_OK) return fail("cannot start XZ decoder");
+  return run_lzma(s, in, size, "XZ");
+}
+
+Inflated zstd(std::span<const std::uint8_t> in, std::uint64_t size) {
+  std::vector<std::uint8_t> out(size + 1);
+  ZSTD_DStream* d = ZSTD_createDStream();
+  if (d == nullptr) return fail("cannot start Zstandard decoder");
+  ZSTD_inBuffer ib{in.data(), in.size(), 0};
+  ZSTD_outBuffer ob{out.data(), out.size(), 0};
+  std::size_t rc = 1;
+  bool error = false;
+  while (ob.pos < ob.size) {
+    std::size_t before_in = ib.pos, before_out = ob.pos;
+    rc = ZSTD_decompressStream(d, &ob, &ib);
+    if (ZSTD_isError(rc)) {
+      error = true;
+      break;
+    }
+    if (rc == 0 && ib.pos == ib.size) break;                   // last frame complete
+    if (ib.pos == before_in && ob.pos == before_out) break;     // input ran out mid-frame
+  }
+  ZSTD_freeDStream(d);
+  if (ob.pos > size) return finish({}, ob.pos, size);
+  if (error) return fail(std::string("corrupt Zstandard stream: ") + ZSTD_getErrorName(rc));
+  if (rc != 0 || ib.pos != ib.size) return fail("corrupt Zstandard stream");
+  return finish(std::move(out), ob.pos, size);
+}
+
+void put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
+  b.push_back(static_cast<std::uint8_t>(v));
+  b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+  put16(b, v & 0xFFFFu);
+  put16(b, v >> 16);
+}
+
+// Deflate64 and PPMd go through libunarr, which only reads whole archives: the entry's bytes are
+// wrapped in a one-entry archive in memory.
+Inflated unarr(std::uint16_t method, std::uint32_t crc, std::span<const std::uint8_t> in,
+               std::uint64_t size) {
+  if (in.size() > 0xFFFFFFF0u || size > 0xFFFFFFF0u) return fail("entry too large for method");
+  const auto csize = static_cast<std::uint32_t>(in.size());
+  const auto usize = static_cast<std::uint32_t>(size);
+  std::vector<std::uint8_t> zip;
+  zip.reserve(in.size() + 128);
+  put32(zip, 0x04034B50);
+  for (std::uint32_t v : {63u, 0u, std::uint32_t{method}, 0u, 0u}) put16(zip, v);
+  for (std::uint32_t v : {crc, csize, usize}) put32(zip, v);
+  put16(zip, 1);
+  put16(zip, 0);
+  zip.push_back('e');
+  zip.insert(zip.end(), in.begin(), in.end());
+  const auto cd_offset = static_cast<std::uint32_t>(zip.size());
+  put32(zip, 0x02014B50);
+  for (std::uint32_t v : {63u, 63u, 0u, std::uint32_t{method}, 0u, 0u}) put16(zip, v);
+  for (std::uint32_t v : {crc, csize, usize}) put32(zip, v);
+  for (std::uint32_t v : {1u, 0u, 0u, 0u, 0u}) put16(zip, v);
+  put32(zip, 0);
+  put32(zip, 0);
+  zip.push_back('e');
+  const auto cd_size = static_cast<std::uint32_t>(zip.size()) - cd_offset;
+  put32(zip, 0x06054B50);
+  for (std::uint32_t v : {0u, 0u, 1u, 1u}) put16(zip, v);
+  put32(zip, cd_size);
+  put32(zip, cd_offset);
+  put16(zip, 0);
+
+  std::vector<std::uint8_t> out(size);
+  ar_stream* stream = ar_open_memory(zip.data(), zip.size());
+  if (stream == nullptr) return fail("cannot start decoder");
+  ar_archive* ar = ar_open_zip_archive(stream, false);
+  bool ok = ar != nullptr && ar_parse_entry(ar) && ar_entry_get_size(ar) == size &&
+            (size == 0 || ar_entry_uncompress(ar, out.data(), out.size()));
+  if (ar != nullptr) ar_close_archive(ar);
+  ar_close(stream);
+  if (!ok) return fail(method == kPpmd ? "corrupt PPMd stream" : "corrupt deflate64 stream");
+  return Inflated{std::move(out), {}, false};
+}
+
+}  // namespace
+
+Inflated decompress(std::uint16_t method, std::uint16_t flags, std::uint32_t crc,
+                    std::span<const std::uint8_t> input, std::uint64_t size) {
+  switch (method) {
+    case kStored: return stored(input, size);
+    case kDeflate: return deflate(input, size);
+    case kBzip2: return bzip2(input, size);
+    case kLzma: return lzma(flags, input, size);
+    case kXz: return xz(input, size);
+    case kZstd: return zstd(input, size);
+    case kDeflate64:
+    case kPpmd: return unarr(method, crc, input, size);
+    default: return Inflated{{}, "unsupported compression method " + std::to_string(method), true};
+  }
+}
+
+}  // namespace engine::zip::detail

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/image.hpp"
+
+namespace {
+
+TEST(Image, BlankFillsWithSrgbBytes) {
+  const auto img = engine::Image::blank(3, 2, engine::Color::srgb_u8(10, 20, 30, 40));
+  ASSERT_EQ(img.pixels().size(), 3u * 2u * 4u);
+  EXPECT_EQ(img.pixel(2, 1), (std::array<std::uint8_t, 4>{10, 20, 30, 40}));
+  EXPECT_FALSE(img.is_render_target());
+}
+
+TEST(Image, ResizeBlanksContentAndBumpsRevision) {
+  auto img = engine::Image::render_target(4, 4);
+  EXPECT_TRUE(img.is_render_target());
+  img.pixels_mut()[0] = 255;
+  const auto rev = img.revision();
+  img.resize(8, 2);
+  EXPECT_GT(img.revision(), rev);
+  EXPECT_EQ(img.width(), 8u);
+  EXPECT_EQ(img.height(), 2u);
+  EXPECT_EQ(img.pixels().size(), 8u * 2u * 4u);
+  EXPECT_EQ(img.pixel(0, 0)[0], 0);
+  EXPECT_TRUE(img.is_render_target());
+}
+
+TEST(Image, FromRgba8RejectsWrongSize) {
+  EXPECT_TRUE(engine::Image::from_rgba8(2, 2, std::vector<std::uint8_t>(15)).empty());
+  EXPECT_FALSE(engine::Image::from_rgba8(2, 2, std::vector<std::uint8_t>(16)).empty());
+}
+
+TEST(Image, PngRoundTripKeepsPixelsAndRowOrder) {
+  auto img = engine::Image::blank(2, 3);
+  auto& px = img.pixels_mut();
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>(i * 7);
+  const auto png = engine::encode_png(img);
+  ASSERT_FALSE(png.empty());
+  auto decoded = engine::decode_image(png);
+  ASSERT_TRUE(std::holds_alternative<engine::Image>(decoded));
+  const auto& out = std::get<engine::Image>(decoded);
+  EXPECT_EQ(out.width(), 2u);
+  EXPECT_EQ(out.height(), 3u);
+  EXPECT_EQ(out.pixels(), img.pixels());
+}
+
+TEST(Image, DecodeFailuresCarryAReason) {
+  const std::vector<std::uint8_t> garbage{0x89, 'P', 'N', 'G', 1, 2, 3};
+  for (const auto& bytes : {std::vector<std::uint8_t>{}, garbage}) {
+    auto r = engine::decode_image(bytes);
+    ASSERT_TRUE(std::holds_alternative<engine::ImageError>(r));
+    EXPECT_FALSE(std::get<engine::ImageError>(r).reason.empty());
+  }
+}
+
+}  // namespace

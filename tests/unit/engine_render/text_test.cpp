@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/render/font.hpp"
+#include "engine/render/text.hpp"
+
+namespace {
+
+std::vector<std::uint8_t> read_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class TextTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    auto r = engine::Font::from_bytes(read_file(KELVA_TEST_FONT));
+    ASSERT_TRUE(std::holds_alternative<engine::Font>(r));
+    font_ = new engine::Font(std::move(std::get<engine::Font>(r)));
+  }
+  static void TearDownTestSuite() { delete font_; }
+  static engine::Font* font_;
+};
+engine::Font* TextTest::font_ = nullptr;
+
+TEST(Font, InvalidBytesFailWithReason) {
+  for (const auto& bytes : {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>(64, 0xAB)}) {
+    auto r = engine::Font::from_bytes(bytes);
+    ASSERT_TRUE(std::holds_alternative<engine::FontError>(r));
+    EXPECT_FALSE(std::get<engine::FontError>(r).reason.empty());
+  }
+}
+
+TEST_F(TextTest, FontReportsNameMetricsAndScalesLinearly) {
+  EXPECT_EQ(font_->family_name(), "Roboto");
+  const auto g = font_->glyph_index(U'A');
+  EXPECT_NE(g, 0u);
+  EXPECT_EQ(font_->glyph_index(U'\U0001F600'), 0u);
+  EXPECT_NEAR(font_->advance(g, 32.0f), 2.0f * font_->advance(g, 16.0f), 1e-4f);
+  const auto m = font_->metrics(20.0f);
+  EXPECT_GT(m.ascent, 10.0f);
+  EXPECT_GT(m.descent, 2.0f);
+  const auto bm = font_->rasterize(g, 20.0f);
+  EXPECT_GT(bm.width, 5u);
+  EXPECT_GT(bm.top, 10);
+  EXPECT_EQ(bm.coverage.size(), std::size_t{bm.width} * bm.height);
+}
+
+TEST_F(TextTest, MeasureIsSumOfAdvancesAndLineHeight) {
+  engine::TextStyle style{.size = 20.0f};
+  const auto size = engine::measure_text(*font_, "Hi", style);
+  const float expected = font_->advance(font_->glyph_index(U'H'), 20.0f) + font_->advance(font_->glyph_index(U'i'), 20.0f);
+  EXPECT_NEAR(size.x, expected, 1e-3f);
+  EXPECT_FLOAT_EQ(size.y, 24.0f);
+  // Trailing spaces do not widen the block; an empty text is one empty line.
+  EXPECT_NEAR(engine::measure_text(*font_, "Hi   ", style).x, expected, 1e-3f);
+  EXPECT_EQ(engine::measure_text(*font_, "", style), (engine::Vec2{0.0f, 24.0f}));
+}
+
+TEST_F(TextTest, WrapsAtWordsAndAMeasuredWidthDoesNotRewrap) {
+  engine::TextStyle style{.size = 16.0f};
+  const std::string text = "alpha beta gamma";
+  const auto one_line = engine::layout_text(*font_, text, style);
+  EXPECT_EQ(one_line.line_count, 1u);
+  style.wrap_width = one_line.size.x;
+  EXPECT_EQ(engine::layout_text(*font_, text, style).line_count, 1u);
+
+  style.wrap_width = engine::measure_text(*font_, "alpha beta", engine::TextStyle{.size = 16.0f}).x;
+  const auto two = engine::layout_text(*font_, text, style);
+  EXPECT_EQ(two.line_count, 2u);
+  EXPECT_FLOAT_EQ(two.size.y, 2.0f * 16.0f * 1.2f);
+  // "gamma" starts the second line at x = 0.
+  const auto g = std::find_if(two.glyphs.begin(), two.glyphs.end(), [](auto& pg) { return pg.line == 1; });
+  ASSERT_NE(g, two.glyphs.end());
+  EXPECT_EQ(g->byte_offset, 11u);
+  EXPECT_FLOAT_EQ(g->pen.x, 0.0f);
+  EXPECT_NEAR(g->pen.y - two.glyphs.front().pen.y, 16.0f * 1.2f, 1e-4f);
+}
+
+TEST_F(TextTest, LineBreakModes) {
+  struct Case { engine::LineBreak mode; const char* text; std::uint32_t lines; };
+  const Case cases[] = {
+      {engine::LineBreak::WordBoundary, "unbreakableword", 1},  // a long word overflows
+      {engine::LineBreak::AnyCharacter, "unbreakableword", 4},
+      {engine::LineBreak::NoWrap, "a b c d e f g h i j k", 1},
+      {engine::LineBreak::NoWrap, "one\ntwo\nthree", 3},  // newlines always break
+  };
+  for (const auto& c : cases) {
+    engine::TextStyle style{.size = 16.0f, .wrap_width = 30.0f, .line_break = c.mode};
+    const auto layout = engine::layout_text(*font_, c.text, style);
+    if (c.mode == engine::LineBreak::AnyCharacter) {
+      EXPECT_GE(layout.line_count, c.lines) << c.text;
+      EXPECT_LE(layout.size.x, 30.01f);
+    } else {
+      EXPECT_EQ(layout.line_count, c.lines) << c.text;
+    }
+  }
+}
+
+TEST_F(TextTest, JustifyPlacesShortLinesInTheWidestLine) {
+  struct Case { engine::JustifyText justify; float factor; };
+  for (const auto& c : {Case{engine::JustifyText::Left, 0.0f}, Case{engine::JustifyText::Center, 0.5f},
+                        Case{engine::JustifyText::Right, 1.0f}}) {
+    engine::TextStyle style{.size = 16.0f, .justify = c.justify};
+    const auto layout = engine::layout_text(*font_, "wide wide line\nx", style);
+    const float x_width = font_->advance(font_->glyph_index(U'x'), 16.0f);
+    const auto& last = layout.glyphs.back();
+    EXPECT_NEAR(last.pen.x, (layout.size.x - x_width) * c.factor, 1e-3f);
+  }
+}
+
+TEST(Utf8, DecodesAndReplacesInvalidSequences) {
+  struct Case { std::string text; std::vector<char32_t> cps; };
+  const Case cases[] = {
+      {"a\xC3\xA9", {U'a', U'\u00E9'}},
+      {"\xE2\x82\xAC\xF0\x9F\x98\x80", {U'\u20AC', U'\U0001F600'}},
+      {"\xC3", {U'\uFFFD'}},                       // truncated
+      {"\xC0\xAF", {U'\uFFFD', U'\uFFFD'}},        // overlong
+      {"\xED\xA0\x80", {U'\uFFFD', U'\uFFFD', U'\uFFFD'}},  // surrogate
+  };
+  for (const auto& c : cases) {
+    const auto out = engine::decode_utf8(c.text);
+    std::vector<char32_t> cps;
+    for (auto& p : out) cps.push_back(p.first);
+    EXPECT_EQ(cps, c.cps) << c.text;
+  }
+}
+
+}  // namespace
