@@ -152,10 +152,10 @@ RenderFrame extract_frame(World& world) {
           const auto tex = use_image(s->image);
           const float iw = static_cast<float>(img->width()), ih = static_cast<float>(img->height());
           URect cell{0, 0, img->width(), img->height()};
-          if (s->texture_atlas && layouts != nullptr) {
-            const TextureAtlasLayout* l = layouts->get(s->texture_atlas->layout);
-            if (l == nullptr || s->texture_atlas->index >= l->textures.size()) break;
-            cell = l->textures[s->texture_atlas->index];
+          if (s->texture_atlas.layout && layouts != nullptr) {
+            const TextureAtlasLayout* l = layouts->get(s->texture_atlas.layout);
+            if (l == nullptr || s->texture_atlas.index >= l->textures.size()) break;
+            cell = l->textures[s->texture_atlas.index];
           }
           std::array<float, 4> uv{cell.x / iw, cell.y / ih, (cell.x + cell.width) / iw, (cell.y + cell.height) / ih};
           if (s->flip_x) std::swap(uv[0], uv[2]);

@@ -143,7 +143,7 @@ void RenderPlugin::build(App& app) {
   World& w = app.world();
   RenderState state;
   if (auto pw = w.get_resource_mut<PlatformWindow>(); pw && pw.bypass_change_detection().window) {
-    auto made = make_gl_backend(*pw.bypass_change_detection().window);
+    auto made = make_gl_backend(pw.bypass_change_detection().window);
     if (auto* b = std::get_if<std::unique_ptr<RenderBackend>>(&made)) state.backend = std::move(*b);
     else log::error("Cannot start the renderer: {}", std::get<std::string>(made));
   }

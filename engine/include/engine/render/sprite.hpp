@@ -57,7 +57,7 @@ struct Sprite {
   Color color = Color::white();
   bool flip_x = false, flip_y = false;
   std::optional<Vec2> custom_size{};
-  std::optional<TextureAtlas> texture_atlas{};
+  TextureAtlas texture_atlas{};  // an empty layout: the whole image
   Anchor anchor{};
 
   static Sprite from_image(Handle<Image> h) {

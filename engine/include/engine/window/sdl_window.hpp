@@ -51,7 +51,7 @@ class SdlWindow final : public GlSurface {
 // Resource (SDL backend): the platform window of the primary-window entity and the settings
 // last applied to it.
 struct PlatformWindow {
-  std::unique_ptr<SdlWindow> window;
+  std::shared_ptr<SdlWindow> window;
   Entity entity = Entity::null();
   std::string applied_title;
   std::uint8_t applied_mode = 0;  // WindowMode
