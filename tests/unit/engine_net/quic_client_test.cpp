@@ -1,0 +1,351 @@
+#include "engine/net/quic.hpp"
+#include "engine/net/resolve.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "quic_test_server.hpp"
+#include "test_certs.hpp"
+
+namespace {
+
+using namespace engine::net;
+using namespace std::chrono_literals;
+using fakes::QuicTestServer;
+using ::testing::HasSubstr;
+
+class QuicClientTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { certs_ = fakes::make_test_certs(); }
+  static void TearDownTestSuite() {
+    if (certs_) std::filesystem::remove_all(certs_->dir);
+  }
+  void SetUp() override { ASSERT_TRUE(certs_); }
+
+  // An echo server: every datagram goes back to its sender.
+  std::unique_ptr<QuicTestServer> start_server(const std::string& host = "127.0.0.1", const std::string& cert = {},
+                                               const std::string& key = {}) {
+    fakes::QuicTestServerOptions o;
+    o.host = host;
+    o.cert_file = cert.empty() ? certs_->server_cert.string() : cert;
+    o.key_file = key.empty() ? certs_->server_key.string() : key;
+    o.idle_timeout = 1500ms;
+    fakes::QuicTestServerHandlers h;
+    QuicTestServer** self = &server_ptr_;
+    h.datagram = [self, this](fakes::PeerId peer, std::span<const std::uint8_t> m) {
+      ++server_received_;
+      (*self)->send(peer, {m.begin(), m.end()});
+    };
+    auto started = QuicTestServer::start(o, std::move(h));
+    if (auto* e = std::get_if<std::string>(&started)) {
+      ADD_FAILURE() << *e;
+      return nullptr;
+    }
+    auto s = std::get<std::unique_ptr<QuicTestServer>>(std::move(started));
+    server_ptr_ = s.get();
+    return s;
+  }
+
+  QuicClientConfig config() const {
+    QuicClientConfig c;
+    c.ca_bundle = certs_->ca.string();
+    c.idle_timeout = 1500ms;
+    c.keep_alive = 300ms;
+    return c;
+  }
+
+  static ConnectionId open(QuicClient& client, const SocketAddress& server, const std::string& name) {
+    auto r = client.open_connection(server, SocketAddress::unspecified_like(server), {name}, ChannelsConfiguration::single_unreliable());
+    EXPECT_TRUE(std::holds_alternative<ConnectionId>(r)) << std::get<QuicError>(r).text;
+    const ConnectionId id = std::get<ConnectionId>(r);
+    EXPECT_EQ(client.set_default_channel(id, 0), std::nullopt);
+    return id;
+  }
+
+  // Polls events until one arrives or the limit passes.
+  static std::optional<QuicEvent> next_event(QuicClient& client, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      auto events = client.poll_events();
+      if (!events.empty()) return events.front();
+      std::this_thread::sleep_for(2ms);
+    }
+    return std::nullopt;
+  }
+
+  static inline std::optional<fakes::TestCerts> certs_;
+  QuicTestServer* server_ptr_ = nullptr;
+  std::atomic<int> server_received_{0};
+};
+
+std::string describe(const QuicEvent& e) {
+  if (auto* f = std::get_if<QuicConnectionFailed>(&e)) return "failed: " + f->error;
+  if (std::holds_alternative<QuicConnectionLost>(e)) return "lost";
+  return "established";
+}
+
+std::vector<std::uint8_t> numbered(std::uint32_t i, std::size_t size = 32) {
+  std::vector<std::uint8_t> m(size, static_cast<std::uint8_t>(i));
+  std::memcpy(m.data(), &i, sizeof i);
+  return m;
+}
+
+std::uint32_t number_of(const std::vector<std::uint8_t>& m) {
+  std::uint32_t i = 0;
+  std::memcpy(&i, m.data(), sizeof i);
+  return i;
+}
+
+TEST_F(QuicClientTest, ExchangesTenThousandDatagramsBothWaysOverIpv4AndIpv6) {
+  struct Case {
+    std::string host;
+  };
+  for (const Case& c : {Case{"127.0.0.1"}, Case{"::1"}}) {
+    SCOPED_TRACE(c.host);
+    server_received_ = 0;
+    auto server = start_server(c.host);
+    ASSERT_TRUE(server);
+    QuicClient client(config());
+    const ConnectionId id = open(client, server->address(), c.host);
+    EXPECT_FALSE(client.is_connected());
+    auto e = next_event(client, 5s);
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(std::holds_alternative<QuicConnectionEstablished>(*e)) << describe(*e);
+    EXPECT_EQ(std::get<QuicConnectionEstablished>(*e).id, id);
+    EXPECT_TRUE(client.is_connected());
+
+    constexpr std::uint32_t kCount = 10000;
+    std::set<std::uint32_t> echoed;
+    std::uint32_t next = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (echoed.size() < kCount && std::chrono::steady_clock::now() < deadline) {
+      // Keep a bounded window in flight, as a game loop sending each frame would.
+      while (next < kCount && next - echoed.size() < 512) {
+        ASSERT_EQ(client.send_message(numbered(next)), std::nullopt);
+        ++next;
+      }
+      while (auto m = client.receive_message()) echoed.insert(number_of(*m));
+      std::this_thread::sleep_for(100us);
+    }
+    EXPECT_EQ(server_received_.load(), static_cast<int>(kCount));
+    EXPECT_EQ(echoed.size(), kCount);
+    EXPECT_EQ(client.stats(id)->sent, kCount);
+    EXPECT_EQ(client.stats(id)->dropped_incoming, 0u);
+  }
+}
+
+TEST_F(QuicClientTest, LargestMessageFitsOneDatagramAndLargerIsRefused) {
+  auto server = start_server();
+  ASSERT_TRUE(server);
+  QuicClient client(config());
+  open(client, server->address(), "localhost");
+  ASSERT_TRUE(next_event(client, 5s));
+  ASSERT_EQ(client.send_message(numbered(7, kMaxDatagramMessage)), std::nullopt);
+  auto too_big = client.send_message(numbered(8, kMaxDatagramMessage + 1));
+  ASSERT_TRUE(too_big);
+  EXPECT_THAT(too_big->text, HasSubstr("exceeds the datagram limit"));
+  std::optional<std::vector<std::uint8_t>> back;
+  for (int i = 0; i < 2000 && !back; ++i) {
+    back = client.receive_message();
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, numbered(7, kMaxDatagramMessage));
+}
+
+TEST_F(QuicClientTest, BadCertificatesAreReportedFailedWithTheReason) {
+  struct Case {
+    std::string name;
+    std::filesystem::path cert;
+    std::filesystem::path key;
+    std::string server_name;
+    std::string reason_part;
+  };
+  const Case cases[] = {
+      {"self-signed", certs_->untrusted_cert, certs_->untrusted_key, "127.0.0.1", "issuer is unknown"},
+      {"wrong name", certs_->other_name_cert, certs_->other_name_key, "127.0.0.1", "does not match"},
+      {"right cert, other name asked", certs_->server_cert, certs_->server_key, "example.invalid", "does not match"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto server = start_server("127.0.0.1", c.cert.string(), c.key.string());
+    ASSERT_TRUE(server);
+    QuicClient client(config());
+    const ConnectionId id = open(client, server->address(), c.server_name);
+    auto e = next_event(client, 5s);
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(std::holds_alternative<QuicConnectionFailed>(*e));
+    EXPECT_EQ(std::get<QuicConnectionFailed>(*e).id, id);
+    EXPECT_THAT(std::get<QuicConnectionFailed>(*e).error, HasSubstr(c.reason_part));
+    EXPECT_FALSE(client.is_connected());
+    EXPECT_TRUE(client.send_message(numbered(1)));
+    EXPECT_TRUE(server->peers().empty());
+  }
+}
+
+TEST_F(QuicClientTest, DefaultTrustStoreDoesNotKnowTheTestCa) {
+  auto server = start_server();
+  ASSERT_TRUE(server);
+  QuicClientConfig c = config();
+  c.ca_bundle.reset();
+  QuicClient client(c);
+  open(client, server->address(), "localhost");
+  auto e = next_event(client, 5s);
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(std::holds_alternative<QuicConnectionFailed>(*e));
+  EXPECT_THAT(std::get<QuicConnectionFailed>(*e).error, HasSubstr("TLS handshake failed"));
+}
+
+TEST_F(QuicClientTest, VanishedOrClosingServerIsReportedLost) {
+  enum class How { Stop, Silent, Close };
+  struct Case {
+    const char* name;
+    How how;
+    std::chrono::milliseconds within;
+  };
+  // The idle timeout is 1.5 s: a vanished server is noticed by then, a closing one at once.
+  const Case cases[] = {{"killed", How::Stop, 2500ms}, {"silent", How::Silent, 2500ms}, {"closing", How::Close, 500ms}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto server = start_server();
+    ASSERT_TRUE(server);
+    QuicClient client(config());
+    const ConnectionId id = open(client, server->address(), "localhost");
+    auto e = next_event(client, 5s);
+    ASSERT_TRUE(e && std::holds_alternative<QuicConnectionEstablished>(*e));
+    // A quiet connection stays up past the idle timeout thanks to keep-alives.
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(client.poll_events().empty());
+    EXPECT_TRUE(client.is_connected());
+
+    const auto t0 = std::chrono::steady_clock::now();
+    switch (c.how) {
+      case How::Stop: server->stop(); break;
+      case How::Silent: server->set_silent(true); break;
+      case How::Close: server->close_peers("bye"); break;
+    }
+    e = next_event(client, 5s);
+    const auto took = std::chrono::steady_clock::now() - t0;
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(std::holds_alternative<QuicConnectionLost>(*e));
+    EXPECT_EQ(std::get<QuicConnectionLost>(*e).id, id);
+    EXPECT_LT(took, c.within);
+    EXPECT_FALSE(client.is_connected());
+    EXPECT_EQ(client.connection_ids(), std::vector<ConnectionId>{id});  // kept until closed
+  }
+}
+
+TEST_F(QuicClientTest, NoServerIsReportedFailedAfterTheIdleTimeout) {
+  auto server = start_server();
+  ASSERT_TRUE(server);
+  const SocketAddress address = server->address();
+  server.reset();
+  QuicClient client(config());
+  const ConnectionId id = open(client, address, "localhost");
+  auto e = next_event(client, 5s);
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(std::holds_alternative<QuicConnectionFailed>(*e));
+  EXPECT_EQ(std::get<QuicConnectionFailed>(*e).id, id);
+  EXPECT_FALSE(std::get<QuicConnectionFailed>(*e).error.empty());
+}
+
+TEST_F(QuicClientTest, ConnectionsAreListedClosedAndTheLastOpenedIsDefault) {
+  auto server = start_server();
+  ASSERT_TRUE(server);
+  QuicClient client(config());
+  EXPECT_FALSE(client.is_connected());
+  EXPECT_EQ(client.send_message(numbered(1))->text, "no connection");
+  EXPECT_EQ(client.receive_message(), std::nullopt);
+
+  const SocketAddress to = server->address();
+  auto refused = client.open_connection(to, SocketAddress::unspecified_like(to), {"localhost"}, {{ChannelKind::Reliable}});
+  ASSERT_TRUE(std::holds_alternative<QuicError>(refused));
+  auto two = client.open_connection(to, SocketAddress::unspecified_like(to), {"localhost"},
+                                    {{ChannelKind::Unreliable, ChannelKind::Unreliable}});
+  ASSERT_TRUE(std::holds_alternative<QuicError>(two));
+  auto mixed = client.open_connection(to, *SocketAddress::parse("::", 0), {"localhost"}, ChannelsConfiguration::single_unreliable());
+  ASSERT_TRUE(std::holds_alternative<QuicError>(mixed));
+  EXPECT_TRUE(client.connection_ids().empty());
+
+  auto first_r = client.open_connection(to, SocketAddress::unspecified_like(to), {"localhost"}, ChannelsConfiguration::single_unreliable());
+  const ConnectionId first = std::get<ConnectionId>(first_r);
+  EXPECT_EQ(client.send_message(numbered(1))->text, "connection not established");
+  ASSERT_TRUE(next_event(client, 5s));
+  EXPECT_TRUE(client.is_connected());
+  EXPECT_EQ(client.send_message(numbered(1))->text, "no default channel");
+  EXPECT_TRUE(client.set_default_channel(first, 1));
+  EXPECT_TRUE(client.set_default_channel(99, 0));
+  EXPECT_EQ(client.set_default_channel(first, 0), std::nullopt);
+  EXPECT_EQ(client.send_message(numbered(1)), std::nullopt);
+
+  const ConnectionId second = open(client, to, "localhost");
+  EXPECT_NE(first, second);
+  EXPECT_EQ(client.default_connection(), second);
+  EXPECT_EQ(client.connection_ids(), (std::vector<ConnectionId>{first, second}));
+  EXPECT_FALSE(client.is_connected());  // the default one is still shaking hands
+  auto e = next_event(client, 5s);
+  ASSERT_TRUE(e && std::holds_alternative<QuicConnectionEstablished>(*e));
+  EXPECT_EQ(std::get<QuicConnectionEstablished>(*e).id, second);
+
+  client.close_connection(first);
+  client.close_connection(12345);
+  EXPECT_EQ(client.connection_ids(), std::vector<ConnectionId>{second});
+  client.close_connection(second);
+  EXPECT_TRUE(client.connection_ids().empty());
+  EXPECT_EQ(client.default_connection(), std::nullopt);
+  EXPECT_FALSE(client.is_connected());
+  // Closing tells the server and reports nothing to the caller.
+  for (int i = 0; i < 200 && !server->peers().empty(); ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(server->peers().empty());
+  EXPECT_FALSE(next_event(client, 300ms));
+}
+
+TEST(SocketAddressTest, ParsesIpLiteralsOnly) {
+  struct Case {
+    const char* text;
+    bool ok;
+    bool v6;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", true, false, "127.0.0.1:9"}, {"::1", true, true, "[::1]:9"},     {"localhost", false, false, ""},
+      {"[::1]", false, false, ""},               {"", false, false, ""},             {"1.2.3", false, false, ""},
+  };
+  for (const Case& c : cases) {
+    auto a = SocketAddress::parse(c.text, 9);
+    ASSERT_EQ(a.has_value(), c.ok) << c.text;
+    if (!a) continue;
+    EXPECT_EQ(a->is_ipv6(), c.v6);
+    EXPECT_EQ(a->to_string(), c.shown);
+    EXPECT_EQ(SocketAddress::unspecified_like(*a).to_string(), c.v6 ? "[::]:0" : "0.0.0.0:0");
+  }
+}
+
+TEST(ResolveTest, GivesLoopbackAddressesAndErrorTexts) {
+  struct Case {
+    const char* host;
+    bool ok;
+  };
+  for (const Case& c : {Case{"127.0.0.1", true}, Case{"::1", true}, Case{"localhost", true}, Case{"", false}}) {
+    auto r = resolve(c.host, 4433);
+    ASSERT_EQ(std::holds_alternative<std::vector<SocketAddress>>(r), c.ok) << c.host;
+    if (!c.ok) {
+      EXPECT_FALSE(std::get<std::string>(r).empty());
+      continue;
+    }
+    const auto& list = std::get<std::vector<SocketAddress>>(r);
+    ASSERT_FALSE(list.empty()) << c.host;
+    for (const auto& a : list) {
+      EXPECT_EQ(a.port(), 4433);
+      EXPECT_TRUE(a.to_string().starts_with("127.") || a.to_string().starts_with("[::1]")) << a.to_string();
+    }
+  }
+}
+
+}  // namespace
