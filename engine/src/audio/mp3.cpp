@@ -19,7 +19,7 @@ struct MemoryFile {
 mpg123_ssize_t read_cb(void* handle, void* buf, std::size_t count) {
   auto* f = static_cast<MemoryFile*>(handle);
   std::size_t n = std::min(count, f->bytes->size() - f->pos);
-  std::memcpy(buf, f->bytes->data() + f->pos, n);
+  if (n > 0) std::memcpy(buf, f->bytes->data() + f->pos, n);
   f->pos += n;
   return static_cast<mpg123_ssize_t>(n);
 }

@@ -1,4 +1,5 @@
 #include "engine/net/quic.hpp"
+#include "engine/net/resolve.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -323,6 +324,27 @@ TEST(SocketAddressTest, ParsesIpLiteralsOnly) {
     EXPECT_EQ(a->is_ipv6(), c.v6);
     EXPECT_EQ(a->to_string(), c.shown);
     EXPECT_EQ(SocketAddress::unspecified_like(*a).to_string(), c.v6 ? "[::]:0" : "0.0.0.0:0");
+  }
+}
+
+TEST(ResolveTest, GivesLoopbackAddressesAndErrorTexts) {
+  struct Case {
+    const char* host;
+    bool ok;
+  };
+  for (const Case& c : {Case{"127.0.0.1", true}, Case{"::1", true}, Case{"localhost", true}, Case{"", false}}) {
+    auto r = resolve(c.host, 4433);
+    ASSERT_EQ(std::holds_alternative<std::vector<SocketAddress>>(r), c.ok) << c.host;
+    if (!c.ok) {
+      EXPECT_FALSE(std::get<std::string>(r).empty());
+      continue;
+    }
+    const auto& list = std::get<std::vector<SocketAddress>>(r);
+    ASSERT_FALSE(list.empty()) << c.host;
+    for (const auto& a : list) {
+      EXPECT_EQ(a.port(), 4433);
+      EXPECT_TRUE(a.to_string().starts_with("127.") || a.to_string().starts_with("[::1]")) << a.to_string();
+    }
   }
 }
 

@@ -1,0 +1,35 @@
+// GameState values and their names.
+
+#include <gtest/gtest.h>
+
+#include "game_state.hpp"
+
+namespace {
+
+using client::game_state::GameState;
+
+TEST(GameState, ValuesAndNames) {
+  struct Case {
+    GameState state;
+    std::uint8_t value;
+    const char* name;
+  } cases[] = {
+      {GameState::LoadingPass1, 0, "LoadingPass1"},     {GameState::LoadingPass2, 1, "LoadingPass2"},
+      {GameState::PreAuthentication, 2, "PreAuthentication"}, {GameState::Settings, 9, "Settings"},
+      {GameState::ShowLobbies, 10, "ShowLobbies"},      {GameState::AwaitStartLobby, 17, "AwaitStartLobby"},
+      {GameState::ConnectGameServer, 18, "ConnectGameServer"}, {GameState::ShipSelection, 23, "ShipSelection"},
+      {GameState::Game, 26, "Game"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(static_cast<std::uint8_t>(c.state), c.value);
+    EXPECT_EQ(client::game_state::name(c.state), c.name);
+    EXPECT_EQ(client::game_state::from_u8(c.value), c.state);
+  }
+  EXPECT_EQ(client::game_state::from_u8(27), std::nullopt);
+  EXPECT_EQ(client::game_state::from_u8(255), std::nullopt);
+  for (std::uint8_t v = 0; v < 27; ++v) {
+    EXPECT_FALSE(client::game_state::name(*client::game_state::from_u8(v)).empty());
+  }
+}
+
+}  // namespace
