@@ -1,0 +1,238 @@
+#pragma once
+// App: the world, plugins, phases, states, messages, clocks and the run loop.
+//
+// Frame (App::update): clocks advance (real; game = real capped at 0.25 s; fixed accumulates game
+// time); message buffers swap; then First, PreUpdate, StateTransition, FixedUpdate (once per whole
+// fixed step accumulated), Update, PostUpdate, Last. Each phase applies its commands at its end; a state
+// transition applies them between the leave and the enter actions. Startup (and the initial state's
+// enter actions) run once, at the start of the first frame.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/exit.hpp"
+#include "engine/core/schedule.hpp"
+#include "engine/core/state.hpp"
+#include "engine/core/time.hpp"
+#include "engine/core/world.hpp"
+
+namespace engine {
+
+class App;
+
+// A feature: registers its resources, messages, systems and observers in `build`.
+class Plugin {
+public:
+    virtual ~Plugin() = default;
+    // Adds the feature to the app.
+    virtual void build(App& app) = 0;
+};
+
+class App {
+public:
+    // Runs the frames until an exit is requested; returns the exit value.
+    using Runner = std::function<AppExit(App&)>;
+
+    // An app with the clocks (Time<Real>, Time<Virtual>, Time<Fixed>, Time<>) and the AppExit message.
+    App();
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    World& world() { return world_; }
+    const World& world() const { return world_; }
+
+    // --- plugins ---
+    // Builds a plugin (checked failure when a plugin of that type was already added).
+    template <class P>
+    App& add_plugin(P plugin);
+    // Builds several plugins, in order.
+    template <class... Ps>
+    App& add_plugins(Ps... plugins) {
+        (add_plugin(std::move(plugins)), ...);
+        return *this;
+    }
+    // True if a plugin of type P was added.
+    template <class P>
+    bool has_plugin() const { return plugins_.count(std::type_index(typeid(P))) > 0; }
+
+    // --- systems ---
+    // Adds a system to a phase (empty name: "system#<n>").
+    SystemConfig add_system(Phase phase, SystemFn fn, std::string name = {});
+    // Adds a group of systems to a phase, in order (use .chain() to make the order binding).
+    SystemConfig add_systems(Phase phase, std::vector<NamedSystem> systems);
+    // System names of a phase, in run order.
+    std::vector<std::string> system_order(Phase phase);
+
+    // --- resources and messages ---
+    template <class R>
+    App& insert_resource(R&& value) {
+        world_.insert_resource(std::forward<R>(value));
+        return *this;
+    }
+    template <class R>
+    App& init_resource() {
+        world_.init_resource<R>();
+        return *this;
+    }
+    // Registers message type M (its buffers swap at every frame start).
+    template <class M>
+    App& add_message();
+
+    // --- states ---
+    // Registers state machine S starting at `initial` (its enter actions run after Startup).
+    template <class S>
+    App& init_state(S initial);
+    // Adds an enter action of state `s`.
+    template <class S>
+    SystemConfig on_enter(S s, SystemFn fn, std::string name = {});
+    // Adds a leave action of state `s`.
+    template <class S>
+    SystemConfig on_exit(S s, SystemFn fn, std::string name = {});
+
+    // --- running ---
+    // Steps one frame with the given real delta (the headless, manual clock).
+    void update(Duration real_delta);
+    // Steps one frame of `seconds` real time.
+    void update_secs(double seconds) { update(duration_from_secs(seconds)); }
+    // Steps frames of `delta` until `done(app)` holds (checked before each frame) or `max_frames` ran,
+    // or an exit was requested; true if `done` held.
+    bool run_until(const std::function<bool(App&)>& done, std::size_t max_frames, Duration delta);
+    // Hands the loop to the runner (default: real clock, until an exit is requested); returns its value.
+    AppExit run();
+    // Replaces the runner (a window backend drives frames with the real clock and its events).
+    void set_runner(Runner runner) { runner_ = std::move(runner); }
+    // The first exit request seen, if any.
+    std::optional<AppExit> exit_requested() const { return exit_; }
+    // Frames stepped so far.
+    std::uint64_t frame_count() const { return frames_; }
+
+private:
+    struct StateDriver {
+        virtual ~StateDriver() = default;
+        virtual void enter_initial(World& w) = 0;
+        virtual void transition(World& w) = 0;
+    };
+    template <class S>
+    struct TypedStateDriver;
+
+    Schedule& schedule(Phase phase);
+    void run_startup();
+    void run_phase(Phase phase);
+    void latch_exit();
+    template <class S>
+    TypedStateDriver<S>& state_driver();
+
+    World world_;
+    std::map<Phase, Schedule> schedules_;
+    std::unordered_set<std::type_index> plugins_;
+    std::vector<std::unique_ptr<Plugin>> plugin_objects_;
+    std::vector<std::function<void(World&)>> message_updaters_;
+    std::unordered_set<std::type_index> messages_;
+    std::vector<std::unique_ptr<StateDriver>> state_drivers_;
+    std::map<std::type_index, StateDriver*> state_index_;
+    Runner runner_;
+    std::optional<AppExit> exit_;
+    std::uint64_t frames_ = 0;
+    bool started_ = false;
+    std::size_t anonymous_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Implementation
+
+template <class S>
+struct App::TypedStateDriver final : App::StateDriver {
+    std::vector<std::pair<S, std::unique_ptr<Schedule>>> enter;
+    std::vector<std::pair<S, std::unique_ptr<Schedule>>> exit;
+
+    static Schedule* find(std::vector<std::pair<S, std::unique_ptr<Schedule>>>& list, S s) {
+        for (auto& [k, sched] : list)
+            if (k == s) return sched.get();
+        return nullptr;
+    }
+    static Schedule& get(std::vector<std::pair<S, std::unique_ptr<Schedule>>>& list, S s, const char* what) {
+        if (auto* sched = find(list, s)) return *sched;
+        list.emplace_back(s, std::make_unique<Schedule>(what));
+        return *list.back().second;
+    }
+    void enter_initial(World& w) override {
+        if (auto* sched = find(enter, w.resource<State<S>>().current)) sched->run(w);
+    }
+    void transition(World& w) override {
+        auto next = w.resource_mut<NextState<S>>();
+        if (!next.read().pending) return;
+        S to = *next.read().pending;
+        next.bypass_change_detection().reset();
+        S from = w.resource<State<S>>().current;
+        if (auto* sched = find(exit, from)) sched->run(w);
+        w.flush_commands();
+        w.insert_resource(State<S>{to});
+        if (auto* sched = find(enter, to)) sched->run(w);
+        w.flush_commands();
+    }
+};
+
+template <class P>
+App& App::add_plugin(P plugin) {
+    static_assert(std::is_base_of_v<Plugin, P>, "plugins derive from engine::Plugin");
+    if (!plugins_.insert(std::type_index(typeid(P))).second)
+        detail::fail("plugin added twice: " + detail::type_name<P>());
+    auto owned = std::make_unique<P>(std::move(plugin));
+    owned->build(*this);
+    plugin_objects_.push_back(std::move(owned));
+    return *this;
+}
+
+template <class M>
+App& App::add_message() {
+    if (!messages_.insert(std::type_index(typeid(M))).second) return *this;
+    world_.init_resource<Messages<M>>();
+    message_updaters_.push_back([](World& w) {
+        if (auto m = w.get_resource_mut<Messages<M>>()) m.bypass_change_detection().update();
+    });
+    return *this;
+}
+
+template <class S>
+App::TypedStateDriver<S>& App::state_driver() {
+    auto it = state_index_.find(std::type_index(typeid(S)));
+    if (it == state_index_.end()) detail::fail("state not initialised: " + detail::type_name<S>());
+    return *static_cast<TypedStateDriver<S>*>(it->second);
+}
+
+template <class S>
+App& App::init_state(S initial) {
+    if (state_index_.count(std::type_index(typeid(S)))) return *this;
+    world_.insert_resource(State<S>{initial});
+    world_.insert_resource(NextState<S>{});
+    auto driver = std::make_unique<TypedStateDriver<S>>();
+    state_index_[std::type_index(typeid(S))] = driver.get();
+    state_drivers_.push_back(std::move(driver));
+    return *this;
+}
+
+template <class S>
+SystemConfig App::on_enter(S s, SystemFn fn, std::string name) {
+    auto& sched = TypedStateDriver<S>::get(state_driver<S>().enter, s, "OnEnter");
+    if (name.empty()) name = "system#" + std::to_string(++anonymous_);
+    std::size_t id = sched.add(std::move(fn), std::move(name));
+    return SystemConfig(sched, {id});
+}
+
+template <class S>
+SystemConfig App::on_exit(S s, SystemFn fn, std::string name) {
+    auto& sched = TypedStateDriver<S>::get(state_driver<S>().exit, s, "OnExit");
+    if (name.empty()) name = "system#" + std::to_string(++anonymous_);
+    std::size_t id = sched.add(std::move(fn), std::move(name));
+    return SystemConfig(sched, {id});
+}
+
+}  // namespace engine

@@ -1,0 +1,137 @@
+#include "engine/core/schedule.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "engine/core/log.hpp"
+
+namespace engine {
+
+std::string_view phase_name(Phase phase) {
+    switch (phase) {
+        case Phase::Startup: return "Startup";
+        case Phase::First: return "First";
+        case Phase::PreUpdate: return "PreUpdate";
+        case Phase::StateTransition: return "StateTransition";
+        case Phase::FixedUpdate: return "FixedUpdate";
+        case Phase::Update: return "Update";
+        case Phase::PostUpdate: return "PostUpdate";
+        case Phase::Last: return "Last";
+    }
+    return "?";
+}
+
+std::size_t Schedule::add(SystemFn fn, std::string name) {
+    auto e = std::make_unique<Entry>();
+    e->fn = std::move(fn);
+    e->state.name = std::move(name);
+    systems_.push_back(std::move(e));
+    dirty_ = true;
+    return systems_.size() - 1;
+}
+
+void Schedule::add_after(std::size_t index, std::string name) {
+    systems_.at(index)->after.push_back(std::move(name));
+    dirty_ = true;
+}
+
+void Schedule::add_before(std::size_t index, std::string name) {
+    systems_.at(index)->before.push_back(std::move(name));
+    dirty_ = true;
+}
+
+void Schedule::chain_link(std::size_t first, std::size_t second) {
+    systems_.at(second)->after_ids.push_back(first);
+    dirty_ = true;
+}
+
+void Schedule::add_condition(std::size_t index, Condition c) { systems_.at(index)->conditions.push_back(std::move(c)); }
+
+// Topological order of the after/before edges; among systems free to run, the earliest registered
+// goes first, so unordered systems keep registration order.
+void Schedule::sort() {
+    const std::size_t n = systems_.size();
+    std::vector<std::vector<std::size_t>> next(n);
+    std::vector<std::size_t> waiting(n, 0);
+    auto edge = [&](std::size_t from, std::size_t to) {
+        next[from].push_back(to);
+        ++waiting[to];
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j : systems_[i]->after_ids) edge(j, i);
+        for (const auto& name : systems_[i]->after) {
+            bool found = false;
+            for (std::size_t j = 0; j < n; ++j)
+                if (j != i && systems_[j]->state.name == name) {
+                    edge(j, i);
+                    found = true;
+                }
+            if (!found) log::warn("schedule {}: {} runs after unknown system {}", name_, systems_[i]->state.name, name);
+        }
+        for (const auto& name : systems_[i]->before) {
+            bool found = false;
+            for (std::size_t j = 0; j < n; ++j)
+                if (j != i && systems_[j]->state.name == name) {
+                    edge(i, j);
+                    found = true;
+                }
+            if (!found) log::warn("schedule {}: {} runs before unknown system {}", name_, systems_[i]->state.name, name);
+        }
+    }
+    std::set<std::size_t> ready;
+    for (std::size_t i = 0; i < n; ++i)
+        if (waiting[i] == 0) ready.insert(i);
+    sorted_.clear();
+    while (!ready.empty()) {
+        std::size_t i = *ready.begin();
+        ready.erase(ready.begin());
+        sorted_.push_back(systems_[i].get());
+        for (std::size_t j : next[i])
+            if (--waiting[j] == 0) ready.insert(j);
+    }
+    if (sorted_.size() != n) detail::fail("schedule " + name_ + ": the after/before constraints form a cycle");
+    dirty_ = false;
+}
+
+void Schedule::run_systems(World& world) {
+    if (dirty_) sort();
+    for (Entry* e : sorted_) {
+        bool go = std::all_of(e->conditions.begin(), e->conditions.end(),
+                              [&](const Condition& c) { return c.evaluate(world); });
+        if (go) run_system(world, e->state, e->fn);
+    }
+}
+
+void Schedule::run(World& world) {
+    run_systems(world);
+    world.flush_commands();
+}
+
+std::vector<std::string> Schedule::order() {
+    if (dirty_) sort();
+    std::vector<std::string> out;
+    for (Entry* e : sorted_) out.push_back(e->state.name);
+    return out;
+}
+
+SystemConfig& SystemConfig::after(std::string name) {
+    for (auto id : ids_) schedule_->add_after(id, name);
+    return *this;
+}
+
+SystemConfig& SystemConfig::before(std::string name) {
+    for (auto id : ids_) schedule_->add_before(id, name);
+    return *this;
+}
+
+SystemConfig& SystemConfig::run_if(Condition c) {
+    for (auto id : ids_) schedule_->add_condition(id, c);
+    return *this;
+}
+
+SystemConfig& SystemConfig::chain() {
+    for (std::size_t k = 1; k < ids_.size(); ++k) schedule_->chain_link(ids_[k - 1], ids_[k]);
+    return *this;
+}
+
+}  // namespace engine
