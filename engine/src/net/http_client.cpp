@@ -288,6 +288,8 @@ struct HttpClient::Impl {
 
 HttpClient::HttpClient(HttpClientConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
 HttpClient::~HttpClient() = default;
+HttpClient::HttpClient(HttpClient&&) noexcept = default;
+HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 
 void HttpClient::send(HttpRequest request) {
   impl_->pending.fetch_add(1);

@@ -395,6 +395,7 @@ struct QuicClient::Impl {
     worker.stopping = true;
     worker.wake();
     thread.join();
+    worker.incoming.clear();  // connections never adopted; their sessions go before the credentials
     ::close(worker.wake_fd);
     if (credentials != nullptr) gnutls_certificate_free_credentials(credentials);
   }
@@ -515,6 +516,8 @@ struct QuicClient::Impl {
 
 QuicClient::QuicClient(QuicClientConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
 QuicClient::~QuicClient() = default;
+QuicClient::QuicClient(QuicClient&&) noexcept = default;
+QuicClient& QuicClient::operator=(QuicClient&&) noexcept = default;
 
 std::variant<ConnectionId, QuicError> QuicClient::open_connection(const SocketAddress& server, const SocketAddress& local,
                                                                   const CertificateVerification& verification,

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/core/entity.hpp"
 #include "model/duration.hpp"
 
 namespace model {
@@ -11,6 +12,12 @@ namespace model {
 struct NetworkEntityId {
     std::uint32_t value = 0;
     bool operator==(const NetworkEntityId&) const = default;
+};
+
+// On a ship: the user entity that owns it. Does not keep the user alive.
+struct Link {
+    engine::Entity value;
+    bool operator==(const Link&) const = default;
 };
 
 // Number of armies on a planet or carried by a ship.

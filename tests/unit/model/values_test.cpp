@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 #include "model/duration.hpp"
 #include "model/ship.hpp"
@@ -29,6 +30,30 @@ TEST(DockPosition, SlotAnglesGoClockwiseFromTheFront) {
     EXPECT_EQ(ship::dock_angle_degrees(DockPosition::Right), 90.0f);
     EXPECT_EQ(ship::dock_angle_degrees(DockPosition::Back), 180.0f);
     EXPECT_EQ(ship::dock_angle_degrees(DockPosition::Left), 270.0f);
+}
+
+TEST(DockingBay, KeepsShipsAndSlotsParallel) {
+    using ship::DockingBay;
+    using ship::DockPosition;
+    const engine::Entity a{1, 0}, b{2, 0}, c{3, 1};
+    DockingBay bay({{a, DockPosition::Left}, {b, DockPosition::Front}});
+    bay.push(a, DockPosition::Back);  // a second entry of the same ship
+    bay.push(c, DockPosition::Right);
+    EXPECT_EQ(bay.ships(), (std::vector<engine::Entity>{a, b, a, c}));
+    EXPECT_EQ(bay.positions(), (std::vector<DockPosition>{DockPosition::Left, DockPosition::Front,
+                                                          DockPosition::Back, DockPosition::Right}));
+    EXPECT_EQ(bay.slot_of(a), DockPosition::Left);  // the first entry counts
+    EXPECT_EQ(bay.slot_of(engine::Entity{9, 0}), std::nullopt);
+
+    EXPECT_EQ(bay.remove(a), 2u);
+    EXPECT_EQ(bay.ships(), (std::vector<engine::Entity>{b, c}));
+    EXPECT_EQ(bay.positions(), (std::vector<DockPosition>{DockPosition::Front, DockPosition::Right}));
+    EXPECT_EQ(bay.remove(a), 0u);
+    EXPECT_EQ(bay, DockingBay({{b, DockPosition::Front}, {c, DockPosition::Right}}));
+    EXPECT_NE(bay, DockingBay({{b, DockPosition::Front}, {c, DockPosition::Left}}));
+    bay.clear();
+    EXPECT_TRUE(bay.empty());
+    EXPECT_EQ(bay.positions().size(), 0u);
 }
 
 TEST(Duration, ConvertsAndSubtractsExactly) {

@@ -91,13 +91,15 @@ struct HttpClientConfig {
   static HttpClientConfig from_environment();
 };
 
-/// Runs requests on its own worker thread. Not copyable; destroying it aborts what is still in flight.
+/// Runs requests on its own worker thread. Movable, not copyable; destroying it aborts what is in flight.
 class HttpClient {
  public:
   explicit HttpClient(HttpClientConfig config = HttpClientConfig::from_environment());
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
+  HttpClient(HttpClient&&) noexcept;
+  HttpClient& operator=(HttpClient&&) noexcept;
 
   /// Queues a request; never blocks. Its answer arrives through `poll`.
   void send(HttpRequest request);

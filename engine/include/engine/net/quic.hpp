@@ -110,6 +110,8 @@ class QuicClient {
   ~QuicClient();  // closes every connection
   QuicClient(const QuicClient&) = delete;
   QuicClient& operator=(const QuicClient&) = delete;
+  QuicClient(QuicClient&&) noexcept;
+  QuicClient& operator=(QuicClient&&) noexcept;
 
   /// Opens a connection from `local` to `server`; it becomes the default connection. The handshake runs on the
   /// worker and ends in an established or failed event. Errors: refused channel configuration, socket or TLS set-up.

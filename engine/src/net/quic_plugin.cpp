@@ -1,0 +1,22 @@
+#include "engine/net/quic_plugin.hpp"
+
+#include "engine/core/system.hpp"
+
+namespace engine::net {
+
+void QuicClientPlugin::build(App& app) {
+  app.insert_resource(QuicClient(config_));
+  app.add_message<QuicConnectionEstablished>();
+  app.add_message<QuicConnectionFailed>();
+  app.add_message<QuicConnectionLost>();
+  app.add_system(Phase::First, publish_quic_events, "publish_quic_events");
+}
+
+void publish_quic_events(SystemContext& cx) {
+  std::vector<QuicEvent> events = cx.resource_mut<QuicClient>().bypass_change_detection().poll_events();
+  for (QuicEvent& e : events) {
+    std::visit([&cx](auto&& event) { cx.write(std::move(event)); }, std::move(e));
+  }
+}
+
+}  // namespace engine::net
