@@ -11,7 +11,12 @@
 #include <model/moving.hpp>
 #include <model/ship.hpp>
 
+#include <engine/audio/audio.hpp>
+#include <engine/core/name.hpp>
+
+#include "assets/audio.hpp"
 #include "components.hpp"
+#include "random.hpp"
 
 namespace client::ecs {
 
@@ -76,6 +81,49 @@ void fade_out(engine::SystemContext& cx) {
       volume->value = volume.read().value - step;
     }
   }
+}
+
+namespace {
+
+void spawn_background_music(engine::SystemContext& cx, bool calm) {
+  const auto& sounds = cx.resource<assets::audio::AudioAssets>();
+  const std::uint8_t byte = random_byte(cx.world());
+  const std::size_t index = track_index(calm, byte);
+  // Calm: silent_horizons .. celestial_drift_3 (fields 0-4); combat: galactic_conquest, beyond_the_stars.
+  const auto& track = sounds.field(calm ? index : 5 + index);
+  engine::PlaybackSettings playback;
+  playback.mode = engine::PlaybackMode::Despawn;
+  playback.volume = 0.0f;
+  const float start = calm ? CALM_START_VOLUME : COMBAT_START_VOLUME;
+  cx.commands().spawn(engine::AudioPlayer{track}, playback, components::AudioChannel::Music,
+                      BaseVolume{std::max(start, 0.0f)}, engine::Name{"Music"}, BackgroundMusic{calm}, FadeIn{});
+}
+
+}  // namespace
+
+void handle_music(engine::SystemContext& cx) {
+  const bool alert = !cx.query<const AlertStatus>().is_empty();
+  auto players = cx.query<engine::Entity, const BackgroundMusic>(engine::Without<FadeOut>{});
+  auto current = players.begin();
+  if (current == players.end()) {
+    spawn_background_music(cx, true);
+    return;
+  }
+  const auto [entity, music] = *current;
+  if (music.calm == alert) {
+    // Calm while alerted, or combat while calm: cross-fade to the other set.
+    cx.commands().entity(entity).remove<FadeIn>().insert(FadeOut{});
+    spawn_background_music(cx, !alert);
+  }
+}
+
+void MusicPlugin::build(engine::App& app) {
+  using assets::audio::AudioAssets;
+  app.add_system(engine::Phase::Update, handle_music, "handle_music")
+      .run_if(engine::resource_exists<AudioAssets>());
+  app.add_system(engine::Phase::Update, fade_in, "fade_in").run_if(engine::resource_exists<AudioAssets>());
+  app.add_system(engine::Phase::Update, fade_out, "fade_out").run_if(engine::resource_exists<AudioAssets>());
+  app.add_system(engine::Phase::Update, check_combat, "check_combat");
 }
 
 }  // namespace client::ecs::music

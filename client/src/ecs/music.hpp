@@ -45,6 +45,16 @@ constexpr std::size_t track_index(bool calm, std::uint8_t random_byte) {
   return calm ? random_byte % 5u : random_byte % 2u;
 }
 
+// Update phase, while AudioAssets exists: starts a calm track when no music plays, and
+// cross-fades to the other set when the alert state and the playing set disagree.
+void handle_music(engine::SystemContext& cx);
+
+// Adds handle_music, fade_in and fade_out (while AudioAssets exists) and check_combat.
+class MusicPlugin : public engine::Plugin {
+ public:
+  void build(engine::App& app) override;
+};
+
 // Update phase, while AudioAssets exists: every FadeIn player gains 0.5 per second up to 1.0, then
 // loses FadeIn.
 void fade_in(engine::SystemContext& cx);
