@@ -103,13 +103,4 @@ int main_entry(int argc, const char* const* argv) {
   return std::get<engine::AppExit>(result).code;
 }
 
-void play_sound(engine::Commands commands, const engine::Handle<engine::AudioSource>& sound, float volume) {
-  engine::PlaybackSettings playback;
-  playback.mode = engine::PlaybackMode::Despawn;
-  playback.volume = 0.0f;
-  const float base = std::isnan(volume) ? 0.0f : std::max(volume, 0.0f);
-  commands.spawn(engine::AudioPlayer{sound}, playback, components::AudioChannel::Effects,
-                 components::BaseVolume{base});
-}
-
 }  // namespace client

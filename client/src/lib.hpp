@@ -8,7 +8,6 @@
 
 #include <engine/audio/audio.hpp>
 #include <engine/core/app.hpp>
-#include <engine/core/commands.hpp>
 #include <engine/window/window.hpp>
 
 #include "config_error.hpp"
@@ -32,9 +31,5 @@ std::variant<engine::AppExit, ConfigError> run(const std::optional<std::filesyst
 
 // The executable's entry: ".env", the command line, run; returns the process exit status.
 int main_entry(int argc, const char* const* argv);
-
-// Plays a sound once on the effects channel at max(volume, 0) (NaN gives 0); the entity removes
-// itself when the sound ends.
-void play_sound(engine::Commands commands, const engine::Handle<engine::AudioSource>& sound, float volume);
 
 }  // namespace client
