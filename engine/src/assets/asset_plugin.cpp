@@ -4,10 +4,8 @@
 #include "engine/core/schedule.hpp"
 #include "engine/core/system.hpp"
 
-#if KELVA_HAVE_RENDER_ASSETS
 #include "engine/render/font.hpp"
 #include "engine/render/image.hpp"
-#endif
 
 namespace engine {
 
@@ -20,7 +18,6 @@ void register_builtin_loaders(App& app) {
         if (auto* err = std::get_if<std::string>(&source)) return std::move(*err);
         return std::get<0>(std::move(source));
       });
-#if KELVA_HAVE_RENDER_ASSETS
   register_asset_loader<Image>(
       app, {"png"}, [](std::vector<std::uint8_t> bytes, const std::string&) -> std::variant<Image, std::string> {
         auto image = decode_image(bytes);
@@ -33,7 +30,6 @@ void register_builtin_loaders(App& app) {
         if (auto* err = std::get_if<FontError>(&font)) return std::move(err->reason);
         return std::get<0>(std::move(font));
       });
-#endif
 }
 
 }  // namespace
