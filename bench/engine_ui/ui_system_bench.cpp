@@ -62,7 +62,8 @@ void BM_UiSystemFullPass(benchmark::State& state) {
     detail::SystemState sys;
     sys.name = "bench_ui_layout";
     for (auto _ : state) {
-        w.get_mut<Node>(root);  // marks the root changed
+        w.increment_change_tick();
+        w.get_mut<Node>(root).set_changed();
         run_system(w, sys, ui_layout);
     }
     state.counters["items"] = static_cast<double>(w.resource<UiDrawList>().items.size());

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <unordered_map>
 
 #include "engine/core/hierarchy.hpp"
@@ -28,7 +29,36 @@ bool ComputedNode::contains(Vec2 p) const {
 
 namespace {
 
+// Per-type component pointers by entity index, filled once per pass (one walk of each storage
+// instead of a lookup per node and component).
+template <class... Cs>
+class ComponentTables {
+public:
+    void fill(World& w, std::size_t slots) { (fill_one<Cs>(w, slots), ...); }
+    template <class C>
+    const C* get(Entity e) const {
+        const auto& v = std::get<std::vector<const C*>>(tables_);
+        return e.index() < v.size() ? v[e.index()] : nullptr;
+    }
+    template <class C>
+    bool has(Entity e) const { return get<C>(e) != nullptr; }
+
+private:
+    template <class C>
+    void fill_one(World& w, std::size_t slots) {
+        auto& v = std::get<std::vector<const C*>>(tables_);
+        v.assign(slots, nullptr);
+        for (auto [e, c] : w.query<Entity, const C>())
+            if (e.index() < slots) v[e.index()] = &c;
+    }
+    std::tuple<std::vector<const Cs*>...> tables_;
+};
+
+using Tables = ComponentTables<Node, Text, Children, Parent, ImageNode, ScrollPosition, Visibility, ZIndex, GlobalZIndex,
+                               BackgroundColor, BorderColor, BorderRadius, TextFont, TextColor, TextBlock>;
+
 struct LayoutLocal {
+    Tables tables;
     bool initialized = false;
     float vw = 0.0f, vh = 0.0f, scale = 0.0f;
     std::size_t node_count = 0;
@@ -75,17 +105,17 @@ TextStyle text_style(const TextFont* tf, const TextBlock* tb, float scale, std::
     return s;
 }
 
-// A UI node has a Node style; a Text without one is a node with the default style.
-bool is_ui_node(const World& w, Entity e) { return w.has<Node>(e) || w.has<Text>(e); }
-
-// Step 2: depth-first from each root, parents before children.
+// Step 2: depth-first from each root, parents before children. A UI node has a Node style; a Text
+// without one is a node with the default style.
 void build_tree(World& w, LayoutLocal& st) {
+    const Tables& tb = st.tables;
+    auto is_ui_node = [&](Entity e) { return tb.has<Node>(e) || tb.has<Text>(e); };
     st.tree.clear();
     st.entities.clear();
     std::vector<Entity> roots;
     auto consider_root = [&](Entity e) {
-        const Parent* p = w.get<Parent>(e);
-        if (!p || !is_ui_node(w, p->entity)) roots.push_back(e);
+        const Parent* p = tb.get<Parent>(e);
+        if (!p || !is_ui_node(p->entity)) roots.push_back(e);
     };
     for (auto [e, node] : w.query<Entity, const Node>()) {
         (void)node;
@@ -103,39 +133,39 @@ void build_tree(World& w, LayoutLocal& st) {
         while (!stack.empty()) {
             auto [e, parent] = stack.back();
             stack.pop_back();
-            const Node* style = w.get<Node>(e);
+            const Node* style = tb.get<Node>(e);
             const LayoutTree::Id id = st.tree.add(style ? *style : default_node, parent);
             st.entities.push_back(e);
-            const bool is_text = w.has<Text>(e);
-            const Children* ch = w.get<Children>(e);
+            const bool is_text = tb.has<Text>(e);
+            const Children* ch = tb.get<Children>(e);
             bool has_node_children = false;
             if (ch) {
                 for (auto it = ch->entities.rbegin(); it != ch->entities.rend(); ++it) {
-                    if (!is_ui_node(w, *it)) continue;
+                    if (!is_ui_node(*it)) continue;
                     has_node_children = true;
                     stack.emplace_back(*it, id);
                 }
             }
-            if (is_text || (!has_node_children && w.has<ImageNode>(e))) st.tree.set_measured(id, true);
-            if (const auto* sp = w.get<ScrollPosition>(e)) st.tree.set_scroll(id, sp->x, sp->y);
+            if (is_text || (!has_node_children && tb.has<ImageNode>(e))) st.tree.set_measured(id, true);
+            if (const auto* sp = tb.get<ScrollPosition>(e)) st.tree.set_scroll(id, sp->x, sp->y);
         }
     }
 }
 
 // Step 3's measuring of one leaf.
-Size2 measure_leaf(World& w, Entity e, float max_width, float scale, bool& pending) {
-    if (const Text* t = w.get<Text>(e)) {
-        const TextFont* tf = w.get<TextFont>(e);
+Size2 measure_leaf(World& w, const Tables& tb, Entity e, float max_width, float scale, bool& pending) {
+    if (const Text* t = tb.get<Text>(e)) {
+        const TextFont* tf = tb.get<TextFont>(e);
         const Font* font = font_of(w, tf);
         if (!font) {
             pending = true;
             return {};
         }
         const std::optional<float> wrap = std::isfinite(max_width) ? std::optional<float>(max_width) : std::nullopt;
-        const Vec2 s = measure_text(*font, t->text, text_style(tf, w.get<TextBlock>(e), scale, wrap));
+        const Vec2 s = measure_text(*font, t->text, text_style(tf, tb.get<TextBlock>(e), scale, wrap));
         return {s.x, s.y};
     }
-    if (const ImageNode* img = w.get<ImageNode>(e)) {
+    if (const ImageNode* img = tb.get<ImageNode>(e)) {
         const auto* images = w.get_resource<Assets<Image>>();
         const Image* im = images ? images->get(img->image) : nullptr;
         if (!im || im->empty()) {
@@ -163,13 +193,13 @@ std::optional<UiRectF> intersect(const std::optional<UiRectF>& a, const UiRectF&
 }
 
 // Step 4: visibility and clips follow the tree (parents precede children).
-std::vector<Resolved> resolve_visibility(World& w, const LayoutLocal& st) {
+std::vector<Resolved> resolve_visibility(const LayoutLocal& st) {
     std::vector<Resolved> out(st.tree.size());
     for (LayoutTree::Id id = 0; id < st.tree.size(); ++id) {
         const Entity e = st.entities[id];
         const LayoutTree::Id p = st.tree.parent(id);
         const bool parent_visible = p == LayoutTree::npos ? true : out[p].visible;
-        const Visibility* v = w.get<Visibility>(e);
+        const Visibility* v = st.tables.get<Visibility>(e);
         bool visible = parent_visible;
         if (v && *v == Visibility::Hidden) visible = false;
         if (v && *v == Visibility::Visible) visible = true;
@@ -200,17 +230,17 @@ std::vector<Resolved> resolve_visibility(World& w, const LayoutLocal& st) {
 
 // Step 4: drawing order. Roots and GlobalZIndex nodes are ordered at the top level by (global, local)
 // z; children by ZIndex among their siblings; ties keep the hierarchy order.
-std::vector<LayoutTree::Id> stacking_order(World& w, const LayoutLocal& st) {
+std::vector<LayoutTree::Id> stacking_order(const LayoutLocal& st) {
     struct Key {
         std::int32_t global, local;
         LayoutTree::Id id;
     };
     auto local_z = [&](LayoutTree::Id id) {
-        const ZIndex* z = w.get<ZIndex>(st.entities[id]);
+        const ZIndex* z = st.tables.get<ZIndex>(st.entities[id]);
         return z ? z->value : 0;
     };
     auto global_z = [&](LayoutTree::Id id) -> std::optional<std::int32_t> {
-        const GlobalZIndex* g = w.get<GlobalZIndex>(st.entities[id]);
+        const GlobalZIndex* g = st.tables.get<GlobalZIndex>(st.entities[id]);
         return g ? std::optional<std::int32_t>(g->value) : std::nullopt;
     };
     std::vector<Key> top;
@@ -253,10 +283,10 @@ float corner(Val v, float w, float h, float scale) {
 }
 
 // Step 6.
-void draw_node(World& w, Entity e, const ComputedNode& cn, std::vector<UiDrawItem>& items) {
+void draw_node(const World& w, const Tables& tb, Entity e, const ComputedNode& cn, std::vector<UiDrawItem>& items) {
     const UiRectF rect{cn.position.x, cn.position.y, cn.size.x, cn.size.y};
-    const BackgroundColor* bg = w.get<BackgroundColor>(e);
-    const BorderColor* bc = w.get<BorderColor>(e);
+    const BackgroundColor* bg = tb.get<BackgroundColor>(e);
+    const BorderColor* bc = tb.get<BorderColor>(e);
     const bool has_border = bc && (cn.border.left > 0 || cn.border.right > 0 || cn.border.top > 0 || cn.border.bottom > 0) &&
                             (bc->left.a > 0 || bc->right.a > 0 || bc->top.a > 0 || bc->bottom.a > 0);
     if ((bg && bg->color.a > 0.0f) || has_border) {
@@ -267,7 +297,7 @@ void draw_node(World& w, Entity e, const ComputedNode& cn, std::vector<UiDrawIte
             rr.border_widths = {cn.border.left, cn.border.right, cn.border.top, cn.border.bottom};
             rr.border_colors = {bc->left, bc->right, bc->top, bc->bottom};
         }
-        if (const BorderRadius* br = w.get<BorderRadius>(e)) {
+        if (const BorderRadius* br = tb.get<BorderRadius>(e)) {
             rr.corner_radii = {corner(br->top_left, rect.width, rect.height, cn.scale), corner(br->top_right, rect.width, rect.height, cn.scale),
                                corner(br->bottom_right, rect.width, rect.height, cn.scale),
                                corner(br->bottom_left, rect.width, rect.height, cn.scale)};
@@ -277,7 +307,7 @@ void draw_node(World& w, Entity e, const ComputedNode& cn, std::vector<UiDrawIte
     const UiRectF padding_box{rect.x + cn.border.left, rect.y + cn.border.top,
                               std::max(0.0f, rect.width - cn.border.left - cn.border.right),
                               std::max(0.0f, rect.height - cn.border.top - cn.border.bottom)};
-    if (const ImageNode* img = w.get<ImageNode>(e); img && img->image) {
+    if (const ImageNode* img = tb.get<ImageNode>(e); img && img->image) {
         UiImage ui;
         ui.rect = padding_box;
         ui.image = img->image;
@@ -286,15 +316,15 @@ void draw_node(World& w, Entity e, const ComputedNode& cn, std::vector<UiDrawIte
         ui.flip_y = img->flip_y;
         items.push_back(UiDrawItem{ui, cn.clip, Entity::null()});
     }
-    if (const Text* t = w.get<Text>(e); t && !t->text.empty()) {
-        const TextFont* tf = w.get<TextFont>(e);
+    if (const Text* t = tb.get<Text>(e); t && !t->text.empty()) {
+        const TextFont* tf = tb.get<TextFont>(e);
         const Font* font = font_of(w, tf);
         const auto handle = font_handle(w, tf);
         if (!font || !handle) return;
         const float cx = padding_box.x + cn.padding.left, cy = padding_box.y + cn.padding.top;
         const float cw = std::max(0.0f, padding_box.width - cn.padding.left - cn.padding.right);
-        const TextBlock* tb = w.get<TextBlock>(e);
-        const TextStyle style = text_style(tf, tb, cn.scale, cw);
+        const TextBlock* block = tb.get<TextBlock>(e);
+        const TextStyle style = text_style(tf, block, cn.scale, cw);
         engine::TextLayout laid = layout_text(*font, t->text, style);
         float x = cx;
         if (style.justify == JustifyText::Center) x += (cw - laid.size.x) * 0.5f;
@@ -303,7 +333,7 @@ void draw_node(World& w, Entity e, const ComputedNode& cn, std::vector<UiDrawIte
         run.origin = Vec2{x, cy};
         run.font = *handle;
         run.font_size = style.size;
-        const TextColor* tc = w.get<TextColor>(e);
+        const TextColor* tc = tb.get<TextColor>(e);
         run.color = tc ? tc->color : Color::white();
         run.glyphs = std::move(laid.glyphs);
         items.push_back(UiDrawItem{std::move(run), cn.clip, Entity::null()});
@@ -335,24 +365,38 @@ void ui_layout(SystemContext& cx) {
     st.pending_assets = false;
 
     // 2-3. Tree and layout.
+    std::size_t slots = 0;
+    for (auto [e, n] : w.query<Entity, const Node>()) {
+        (void)n;
+        slots = std::max<std::size_t>(slots, e.index() + 1u);
+    }
+    for (auto [e, t] : w.query<Entity, const Text>()) {
+        (void)t;
+        slots = std::max<std::size_t>(slots, e.index() + 1u);
+    }
+    st.tables.fill(w, slots);
     build_tree(w, st);
     bool pending = false;
     compute_layout(st.tree, LayoutContext{vw, vh, scale},
-                   [&](LayoutTree::Id id, float max_width) { return measure_leaf(w, st.entities[id], max_width, scale, pending); },
+                   [&](LayoutTree::Id id, float max_width) {
+                       return measure_leaf(w, st.tables, st.entities[id], max_width, scale, pending);
+                   },
                    st.boxes);
     st.pending_assets = pending;
 
     // 4. Visibility, clips, stacking.
-    const std::vector<Resolved> resolved = resolve_visibility(w, st);
-    const std::vector<LayoutTree::Id> order = stacking_order(w, st);
+    const std::vector<Resolved> resolved = resolve_visibility(st);
+    const std::vector<LayoutTree::Id> order = stacking_order(st);
     std::vector<std::uint32_t> stack_index(st.tree.size(), 0);
     for (std::uint32_t i = 0; i < order.size(); ++i) stack_index[order[i]] = i;
 
-    // 5. Results.
+    // 5. Results: update existing ComputedNodes in place, insert the new ones; nodes that left the
+    // tree are no longer visible.
+    std::vector<ComputedNode> computed(st.tree.size());
+    std::vector<std::uint32_t> id_of(slots, LayoutTree::npos);
     for (LayoutTree::Id id = 0; id < st.tree.size(); ++id) {
-        const Entity e = st.entities[id];
         const LayoutBox& b = st.boxes[id];
-        ComputedNode cn;
+        ComputedNode& cn = computed[id];
         cn.position = Vec2{b.global_x, b.global_y};
         cn.size = Vec2{b.width, b.height};
         cn.border = b.border;
@@ -362,12 +406,31 @@ void ui_layout(SystemContext& cx) {
         cn.stack_index = stack_index[id];
         cn.visible = resolved[id].visible;
         cn.scale = scale;
-        w.set_if_neq(e, cn);
-        if (const ScrollPosition* sp = w.get<ScrollPosition>(e)) {
-            const ScrollPosition clamped{st.tree.style(id).overflow.x == OverflowAxis::Scroll ? b.scroll_x / scale : sp->x,
-                                         st.tree.style(id).overflow.y == OverflowAxis::Scroll ? b.scroll_y / scale : sp->y};
-            if (std::fabs(clamped.x - sp->x) > 1e-4f || std::fabs(clamped.y - sp->y) > 1e-4f) w.set_if_neq(e, clamped);
+        id_of[st.entities[id].index()] = id;
+    }
+    std::vector<bool> written(st.tree.size(), false);
+    for (auto [e, cn] : w.query<Entity, Mut<ComputedNode>>()) {
+        const std::uint32_t id = e.index() < slots ? id_of[e.index()] : LayoutTree::npos;
+        if (id != LayoutTree::npos && st.entities[id] == e) {
+            cn.set_if_neq(computed[id]);
+            written[id] = true;
+        } else if (cn.read().visible) {
+            ComputedNode gone = cn.read();
+            gone.visible = false;
+            cn.set_if_neq(gone);
         }
+    }
+    for (LayoutTree::Id id = 0; id < st.tree.size(); ++id)
+        if (!written[id]) w.insert(st.entities[id], computed[id]);
+    for (auto [e, sp] : w.query<Entity, Mut<ScrollPosition>>()) {
+        const std::uint32_t id = e.index() < slots ? id_of[e.index()] : LayoutTree::npos;
+        if (id == LayoutTree::npos || st.entities[id] != e) continue;
+        const LayoutBox& b = st.boxes[id];
+        const Overflow ov = st.tree.style(id).overflow;
+        const ScrollPosition now = sp.read();
+        const ScrollPosition clamped{ov.x == OverflowAxis::Scroll ? b.scroll_x / scale : now.x,
+                                     ov.y == OverflowAxis::Scroll ? b.scroll_y / scale : now.y};
+        if (std::fabs(clamped.x - now.x) > 1e-4f || std::fabs(clamped.y - now.y) > 1e-4f) sp.set_if_neq(clamped);
     }
 
     // 6. Draw list.
@@ -377,8 +440,7 @@ void ui_layout(SystemContext& cx) {
     items.clear();
     for (LayoutTree::Id id : order) {
         if (!resolved[id].visible) continue;
-        const Entity e = st.entities[id];
-        draw_node(w, e, *w.get<ComputedNode>(e), items);
+        draw_node(w, st.tables, st.entities[id], computed[id], items);
     }
 }
 
