@@ -92,7 +92,7 @@ LoadOutcome LoadPool::run(const LoadJob& job) const {
   try {
     auto bytes = reader_->read(job.path);
     if (auto* err = std::get_if<AssetReaderError>(&bytes)) return {job.id, nullptr, err->to_string()};
-    auto asset = loader->load(std::get<0>(bytes), job.path);
+    auto asset = loader->load(std::get<0>(std::move(bytes)), job.path);
     if (auto* err = std::get_if<std::string>(&asset)) return {job.id, nullptr, *err};
     return {job.id, std::move(std::get<0>(asset)), {}};
   } catch (const std::exception& e) {  // a reader or loader must not take the thread down

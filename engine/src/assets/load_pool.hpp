@@ -21,22 +21,9 @@
 #include <vector>
 
 #include "engine/assets/asset_reader.hpp"
+#include "engine/assets/asset_server.hpp"
 
 namespace engine::detail {
-
-// A decoded asset of some type, on its way from a worker to its store.
-struct ErasedAsset {
-  virtual ~ErasedAsset() = default;
-};
-template <class T>
-struct BoxedAsset final : ErasedAsset {
-  explicit BoxedAsset(T v) : value(std::move(v)) {}
-  T value;
-};
-
-// Decodes bytes into a boxed asset, or says why not. Runs on loader threads.
-using ErasedLoadFn = std::function<std::variant<std::unique_ptr<ErasedAsset>, std::string>(
-    std::span<const std::uint8_t> bytes, const std::string& path)>;
 
 struct LoaderEntry {
   std::type_index type;

@@ -9,7 +9,9 @@ void QuicClientPlugin::build(App& app) {
   app.add_message<QuicConnectionEstablished>();
   app.add_message<QuicConnectionFailed>();
   app.add_message<QuicConnectionLost>();
-  app.add_system(Phase::First, publish_quic_events, "publish_quic_events");
+  // The connection systems that read the reports run on fixed steps, and a frame may run none: publishing at the
+  // start of each step keeps a report from expiring before a fixed step could read it.
+  app.add_system(Phase::FixedUpdate, publish_quic_events, "publish_quic_events");
 }
 
 void publish_quic_events(SystemContext& cx) {

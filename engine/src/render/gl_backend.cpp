@@ -119,7 +119,7 @@ struct BloomChain {
 
 class GlBackend final : public RenderBackend {
  public:
-  explicit GlBackend(GlSurface& surface) : surface_(surface) {}
+  explicit GlBackend(std::shared_ptr<GlSurface> surface) : keep_(std::move(surface)), surface_(*keep_) {}
   ~GlBackend() override;
   std::string init();
   void render(const RenderFrame& frame) override;
@@ -138,6 +138,7 @@ class GlBackend final : public RenderBackend {
   void fullscreen(GLuint program, GLuint tex, bool flip);
   GLint uniform(GLuint p, const char* name) { return glGetUniformLocation(p, name); }
 
+  std::shared_ptr<GlSurface> keep_;
   GlSurface& surface_;
   SrgbTables srgb_;
   GLuint world_prog_ = 0, ui_prog_ = 0, copy_prog_ = 0, down_prog_ = 0, up_prog_ = 0, tonemap_prog_ = 0;
@@ -661,9 +662,9 @@ std::optional<std::vector<std::uint8_t>> GlBackend::read_window_pixels(std::uint
 
 }  // namespace
 
-std::variant<std::unique_ptr<RenderBackend>, std::string> make_gl_backend(GlSurface& surface) {
-  surface.make_current();
-  auto backend = std::make_unique<GlBackend>(surface);
+std::variant<std::unique_ptr<RenderBackend>, std::string> make_gl_backend(std::shared_ptr<GlSurface> surface) {
+  surface->make_current();
+  auto backend = std::make_unique<GlBackend>(std::move(surface));
   std::string err = backend->init();
   if (!err.empty()) return err;
   return std::unique_ptr<RenderBackend>(std::move(backend));

@@ -18,7 +18,7 @@ class GlBackendTest : public ::testing::Test {
     auto w = engine::SdlWindow::open({.title = "test", .width = 64, .height = 32, .resizable = false, .visible = false});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<engine::SdlWindow>>(w)) << std::get<std::string>(w);
     window_ = std::move(std::get<std::unique_ptr<engine::SdlWindow>>(w));
-    auto b = engine::make_gl_backend(*window_);
+    auto b = engine::make_gl_backend(window_);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<engine::RenderBackend>>(b)) << std::get<std::string>(b);
     backend_ = std::move(std::get<std::unique_ptr<engine::RenderBackend>>(b));
   }
@@ -49,7 +49,7 @@ class GlBackendTest : public ::testing::Test {
     for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) p.indices.push_back(base + i);
     p.batches.push_back({tex, first, 6});
   }
-  std::unique_ptr<engine::SdlWindow> window_;
+  std::shared_ptr<engine::SdlWindow> window_;
   std::unique_ptr<engine::RenderBackend> backend_;
 };
 

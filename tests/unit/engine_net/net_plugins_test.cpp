@@ -97,11 +97,13 @@ TEST(QuicClientPluginTest, ReportsBecomeMessagesAndTheResourceCarriesMessages) {
   config.ca_bundle = certs->ca.string();
   app.add_plugin(QuicClientPlugin(config));
   app.insert_resource(Seen{});
-  app.add_system(Phase::Update, [](SystemContext& cx) {
+  // A 4 Hz step at 60 frames a second: 14 of 15 frames run no fixed step, and messages live two frames.
+  app.world().resource_mut<Time<Fixed>>()->set_timestep_hz(4.0);
+  app.add_system(Phase::FixedUpdate, [](SystemContext& cx) {
     for (const auto& e : cx.read<QuicConnectionEstablished>()) cx.resource_mut<Seen>()->quic.emplace_back(e);
     for (const auto& e : cx.read<QuicConnectionFailed>()) cx.resource_mut<Seen>()->quic.emplace_back(e);
     for (const auto& e : cx.read<QuicConnectionLost>()) cx.resource_mut<Seen>()->quic.emplace_back(e);
-  }, "collect_reports");
+  }, "collect_reports_on_fixed_steps");
 
   QuicClient& client = app.world().resource_mut<QuicClient>().bypass_change_detection();
   const SocketAddress to = server->address();

@@ -8,7 +8,8 @@ namespace engine::net {
 
 /// Adds the resource `QuicClient` (open, list, close connections; send and receive messages on the default
 /// connection), the messages `QuicConnectionEstablished`, `QuicConnectionFailed` and `QuicConnectionLost`, and
-/// the system `publish_quic_events` (First: the worker's reports become those messages).
+/// the system `publish_quic_events` (FixedUpdate, ahead of systems registered after the plugin: the worker's
+/// reports become those messages at the start of each fixed step, so fixed-step readers never miss one).
 class QuicClientPlugin : public Plugin {
  public:
   explicit QuicClientPlugin(QuicClientConfig config = QuicClientConfig::from_environment()) : config_(std::move(config)) {}

@@ -19,9 +19,9 @@ class GlSurface {
   virtual void drawable_size(std::uint32_t& width, std::uint32_t& height) = 0;
 };
 
-// Creates the GL backend on a surface whose context is current; fails with a reason when the
-// context lacks GL 3.3 or a shader does not compile.
-std::variant<std::unique_ptr<RenderBackend>, std::string> make_gl_backend(GlSurface& surface);
+// Creates the GL backend on a surface (shared: the backend keeps it alive for its GL cleanup);
+// fails with a reason when the context lacks GL 3.3 or a shader does not compile.
+std::variant<std::unique_ptr<RenderBackend>, std::string> make_gl_backend(std::shared_ptr<GlSurface> surface);
 
 // A backend that draws nothing; it keeps the last frame's statistics for tests.
 class NullBackend final : public RenderBackend {

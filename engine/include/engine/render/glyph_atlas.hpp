@@ -21,7 +21,7 @@ struct AtlasGlyph {
 
 struct AtlasPage {
   std::uint32_t size = 0;               // square side in pixels
-  std::vector<std::uint8_t> coverage;   // size * size, top row first
+  std::vector<std::uint8_t> coverage{};   // size * size, top row first
   std::uint64_t revision = 1;
 };
 
@@ -38,9 +38,9 @@ class GlyphAtlas {
 
  private:
   struct Key {
-    std::uint64_t font;
-    std::uint32_t glyph;
-    std::uint32_t quarter_px;
+    std::uint64_t font{};
+    std::uint32_t glyph{};
+    std::uint32_t quarter_px{};
     bool operator==(const Key&) const = default;
   };
   struct KeyHash {
@@ -48,11 +48,11 @@ class GlyphAtlas {
       return std::hash<std::uint64_t>()(k.font * 0x9E3779B97F4A7C15ull ^ (std::uint64_t{k.glyph} << 20) ^ k.quarter_px);
     }
   };
-  std::uint32_t page_size_;
-  std::vector<AtlasPage> pages_;
+  std::uint32_t page_size_{};
+  std::vector<AtlasPage> pages_{};
   // Current shelf of the last page.
   std::uint32_t shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
-  std::unordered_map<Key, AtlasGlyph, KeyHash> glyphs_;
+  std::unordered_map<Key, AtlasGlyph, KeyHash> glyphs_{};
 };
 
 }  // namespace engine

@@ -23,25 +23,25 @@ class GlyphAtlas;
 enum class DrawMode : std::uint8_t { Texture = 0, Glyph = 1, RoundedRect = 2 };
 
 struct WorldVertex {
-  Vec3 position;
-  Vec2 uv;
-  std::array<float, 4> color;  // premultiplied
-  float mode;                  // DrawMode
+  Vec3 position{};
+  Vec2 uv{};
+  std::array<float, 4> color{};  // premultiplied
+  float mode{};                  // DrawMode
 };
 
 struct UiVertex {
-  Vec2 position;               // physical pixels
-  Vec2 uv;
-  std::array<float, 4> color;  // premultiplied background / tint / glyph colour
-  float mode;                  // DrawMode
-  Vec2 local;                  // rounded rect: offset from the rect centre
-  Vec2 half_size;
-  std::array<float, 4> radii;          // top-left, top-right, bottom-right, bottom-left
-  std::array<float, 4> borders;        // left, right, top, bottom widths
-  std::array<float, 4> border_left;    // premultiplied border colours per side
-  std::array<float, 4> border_right;
-  std::array<float, 4> border_top;
-  std::array<float, 4> border_bottom;
+  Vec2 position{};               // physical pixels
+  Vec2 uv{};
+  std::array<float, 4> color{};  // premultiplied background / tint / glyph colour
+  float mode{};                  // DrawMode
+  Vec2 local{};                  // rounded rect: offset from the rect centre
+  Vec2 half_size{};
+  std::array<float, 4> radii{};          // top-left, top-right, bottom-right, bottom-left
+  std::array<float, 4> borders{};        // left, right, top, bottom widths
+  std::array<float, 4> border_left{};    // premultiplied border colours per side
+  std::array<float, 4> border_right{};
+  std::array<float, 4> border_top{};
+  std::array<float, 4> border_bottom{};
   std::array<float, 4> clip;           // min x, min y, max x, max y (physical pixels)
 };
 
@@ -54,7 +54,7 @@ struct TextureKey {
 
 // A run of indices drawn with one texture.
 struct DrawBatch {
-  TextureKey texture;
+  TextureKey texture{};
   std::uint32_t first_index = 0;
   std::uint32_t index_count = 0;
 };
@@ -67,23 +67,23 @@ struct FrameTarget {
 
 struct FramePass {
   std::int32_t order = 0;
-  FrameTarget target;
+  FrameTarget target{};
   // Viewport inside the target, physical pixels from the top-left.
   std::uint32_t x = 0, y = 0, width = 0, height = 0;
   Mat4 view_projection;                // world to clip space (y up)
-  std::optional<Color> clear;          // none: draw over what the target holds
+  std::optional<Color> clear{};          // none: draw over what the target holds
   std::uint32_t msaa_samples = 1;
   bool hdr = false;
-  std::optional<Bloom> bloom;          // only with hdr
+  std::optional<Bloom> bloom{};          // only with hdr
   Tonemapping tonemapping = Tonemapping::None;
 
-  std::vector<WorldVertex> vertices;
-  std::vector<std::uint32_t> indices;
-  std::vector<DrawBatch> batches;
+  std::vector<WorldVertex> vertices{};
+  std::vector<std::uint32_t> indices{};
+  std::vector<DrawBatch> batches{};
 
-  std::vector<UiVertex> ui_vertices;
-  std::vector<std::uint32_t> ui_indices;
-  std::vector<DrawBatch> ui_batches;
+  std::vector<UiVertex> ui_vertices{};
+  std::vector<std::uint32_t> ui_indices{};
+  std::vector<DrawBatch> ui_batches{};
 };
 
 struct FrameImage {
@@ -95,8 +95,8 @@ struct RenderFrame {
   bool has_window = false;
   std::uint32_t window_width = 0, window_height = 0;
   Color window_clear = Color::black();  // the window is cleared to this before the passes
-  std::vector<FramePass> passes;        // in drawing order
-  std::vector<FrameImage> images;       // every image a pass draws with or into
+  std::vector<FramePass> passes{};        // in drawing order
+  std::vector<FrameImage> images{};       // every image a pass draws with or into
   const GlyphAtlas* atlas = nullptr;
   void clear_passes() { passes.clear(); images.clear(); }
 };

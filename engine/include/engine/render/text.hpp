@@ -32,13 +32,13 @@ struct TextStyle {
 // One glyph placed in the block: `pen` is its pen position on the baseline.
 struct PositionedGlyph {
   std::uint32_t glyph = 0;
-  Vec2 pen;
+  Vec2 pen{};
   std::uint32_t byte_offset = 0;  // where its code point starts in the text
   std::uint32_t line = 0;
 };
 
 struct TextLayout {
-  std::vector<PositionedGlyph> glyphs;  // whitespace produces no glyph
+  std::vector<PositionedGlyph> glyphs{};  // whitespace produces no glyph
   Vec2 size;                            // widest line (trailing spaces excluded) x lines * line height
   float line_height = 0.0f;
   std::uint32_t line_count = 0;

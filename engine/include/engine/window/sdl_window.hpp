@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "engine/core/entity.hpp"
 #include "engine/render/gl_backend.hpp"
 
 struct SDL_Window;
@@ -45,6 +46,17 @@ class SdlWindow final : public GlSurface {
   SdlWindow() = default;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
+};
+
+// Resource (SDL backend): the platform window of the primary-window entity and the settings
+// last applied to it.
+struct PlatformWindow {
+  std::shared_ptr<SdlWindow> window;
+  Entity entity = Entity::null();
+  std::string applied_title;
+  std::uint8_t applied_mode = 0;  // WindowMode
+  bool applied_resizable = true;
+  std::uint32_t applied_width = 0, applied_height = 0;
 };
 
 }  // namespace engine

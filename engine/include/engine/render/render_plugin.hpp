@@ -1,0 +1,78 @@
+#pragma once
+// The render plugin: asset stores, transform and visibility propagation, camera updates, and
+// the end-of-frame extraction that hands a RenderFrame to the backend.
+//
+// Frame model:
+//   PostUpdate: add_render_defaults -> propagate_transforms -> propagate_visibility -> update_cameras
+//   Last:       render_frame (extract every active camera in order, draw, clear gizmo lines)
+// Drawables: Sprite, Mesh2d (+ MeshMaterial2d), Text2d, gizmo lines, UiDrawList items.
+// Within a camera, world drawables are drawn by ascending global z; at equal z sprites come
+// before meshes and meshes before texts, each kind in query (insertion) order; gizmo lines come
+// after the world drawables and UI items after those.
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "engine/core/app.hpp"
+#include "engine/core/asset.hpp"
+#include "engine/core/system.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/gizmos.hpp"
+#include "engine/render/gl_backend.hpp"
+#include "engine/render/glyph_atlas.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/render_frame.hpp"
+#include "engine/render/sprite.hpp"
+#include "engine/render/text2d.hpp"
+#include "engine/render/transform.hpp"
+#include "engine/render/ui_draw.hpp"
+#include "engine/render/visibility.hpp"
+
+namespace engine {
+
+// Resource: the backend that draws each frame (the null backend unless a window gave a GL one),
+// the glyph atlas and the last extracted frame (kept for tests and statistics).
+struct RenderState {
+  std::unique_ptr<RenderBackend> backend;
+  GlyphAtlas atlas;
+  RenderFrame last_frame;
+  struct CachedText {
+    std::string text;
+    std::uint64_t font = 0;
+    float size = 0;
+    std::optional<float> wrap;
+    JustifyText justify = JustifyText::Left;
+    TextLayout layout;
+  };
+  std::unordered_map<std::uint64_t, CachedText> text_cache;  // by entity bits
+};
+
+struct RenderPlugin : Plugin {
+  void build(App& app) override;
+};
+
+// Systems (registered by RenderPlugin; public for tests that run them alone).
+void add_render_defaults(SystemContext& cx);
+void propagate_transforms(SystemContext& cx);
+void propagate_visibility(SystemContext& cx);
+void update_cameras(SystemContext& cx);
+void render_frame(SystemContext& cx);
+
+// Builds the frame the render system would draw now, without drawing it.
+RenderFrame extract_frame(World& world);
+
+// Registers a gizmo group with a default configuration.
+template <typename G>
+void init_gizmo_group(App& app) {
+  app.init_resource<GizmoStore>();
+  app.world().resource_mut<GizmoStore>().bypass_change_detection().config<G>();
+}
+
+// The window's last drawn picture as an RGBA8 image (none without a drawing backend).
+std::optional<Image> capture_window(World& world);
+// capture_window written as a PNG file; false on failure.
+bool save_screenshot(World& world, const std::string& path);
+
+}  // namespace engine

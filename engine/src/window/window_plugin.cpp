@@ -1,0 +1,257 @@
+// Window plugin: the primary window entity, input resources and systems, and the SDL platform
+// layer (event pump, window settings, close requests).
+//
+// Frame model:
+//   First:     pump_platform_events (SDL only): SDL events -> messages, window size/cursor
+//   PreUpdate: fold_input_system: messages -> ButtonInput, scroll, cursor, KeyboardChanged
+//   Last:      apply_window_settings (SDL only, before drawing); exit_on_close_request
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/asset.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/name.hpp"
+
+#include "engine/window/sdl_window.hpp"
+#include "engine/window/window.hpp"
+#include "input_internal.hpp"
+
+namespace engine {
+
+
+namespace {
+
+Entity primary_entity(World& w) {
+  for (auto [e, win] : w.query<Entity, const Window>(With<PrimaryWindow>{})) {
+    (void)win;
+    return e;
+  }
+  return Entity::null();
+}
+
+MouseButton from_sdl_button(Uint8 b) {
+  switch (b) {
+    case SDL_BUTTON_LEFT: return MouseButton::Left;
+    case SDL_BUTTON_RIGHT: return MouseButton::Right;
+    case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
+    case SDL_BUTTON_X1: return MouseButton::Back;
+    case SDL_BUTTON_X2: return MouseButton::Forward;
+    default: return MouseButton::Other;
+  }
+}
+
+void refresh_size(World& w, PlatformWindow& st, bool write_message) {
+  std::uint32_t pw = 0, ph = 0;
+  st.window->drawable_size(pw, ph);
+  const float platform = st.window->platform_scale_factor();
+  auto win = w.get_mut<Window>(st.entity);
+  if (!win) return;
+  const Window& cur = win.read();
+  if (cur.resolution.physical_width == pw && cur.resolution.physical_height == ph &&
+      cur.resolution.platform_scale_factor == platform)
+    return;
+  win->resolution.physical_width = pw;
+  win->resolution.physical_height = ph;
+  win->resolution.platform_scale_factor = platform;
+  st.applied_width = pw;
+  st.applied_height = ph;
+  if (write_message) w.write_message(WindowResized{st.entity, win.read().width(), win.read().height()});
+}
+
+void pump_events(World& w) {
+  auto stm = w.get_resource_mut<PlatformWindow>();
+  if (!stm || !stm.bypass_change_detection().window) return;
+  PlatformWindow& st = stm.bypass_change_detection();
+  const Uint32 id = st.window->id();
+  std::vector<KeyboardInput> keys;
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev) != 0) {
+    switch (ev.type) {
+      case SDL_QUIT: w.write_message(WindowCloseRequested{st.entity}); break;
+      case SDL_WINDOWEVENT:
+        if (ev.window.windowID != id) break;
+        switch (ev.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: w.write_message(WindowCloseRequested{st.entity}); break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESIZED:
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED: refresh_size(w, st, true); break;
+          case SDL_WINDOWEVENT_LEAVE: w.write_message(CursorMoved{std::nullopt, st.entity}); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Keys released while unfocused never arrive: release everything held.
+            if (auto k = w.get_resource<ButtonInput<KeyCode>>())
+              for (KeyCode c : k->get_pressed()) keys.push_back({c, ButtonState::Released, false, std::nullopt, st.entity});
+            break;
+          default: break;
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        keys.push_back({static_cast<KeyCode>(ev.key.keysym.scancode),
+                        ev.type == SDL_KEYDOWN ? ButtonState::Pressed : ButtonState::Released, ev.key.repeat != 0,
+                        std::nullopt, st.entity});
+        break;
+      case SDL_TEXTINPUT: {
+        // Pair the text with the latest press of this batch that has none.
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+          if (it->state == ButtonState::Pressed && !it->text) {
+            it->text = std::string(ev.text.text);
+            break;
+          }
+        }
+        break;
+      }
+      case SDL_MOUSEMOTION: {
+        const float f = st.window->platform_scale_factor();
+        w.write_message(CursorMoved{Vec2{static_cast<float>(ev.motion.x) * f, static_cast<float>(ev.motion.y) * f}, st.entity});
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        w.write_message(MouseButtonInput{from_sdl_button(ev.button.button),
+                                         ev.type == SDL_MOUSEBUTTONDOWN ? ButtonState::Pressed : ButtonState::Released,
+                                         st.entity});
+        break;
+      case SDL_MOUSEWHEEL: {
+        const float dir = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        w.write_message(MouseWheel{MouseScrollUnit::Line, ev.wheel.preciseX * dir, ev.wheel.preciseY * dir, st.entity});
+        break;
+      }
+      default: break;
+    }
+  }
+  for (auto& k : keys) w.write_message(std::move(k));
+}
+
+void apply_settings(World& w) {
+  auto stm = w.get_resource_mut<PlatformWindow>();
+  if (!stm || !stm.bypass_change_detection().window) return;
+  PlatformWindow& st = stm.bypass_change_detection();
+  const Window* win = w.get<Window>(st.entity);
+  if (win == nullptr) return;
+  if (win->title != st.applied_title) {
+    st.window->set_title(win->title);
+    st.applied_title = win->title;
+  }
+  if (win->resizable != st.applied_resizable) {
+    st.window->set_resizable(win->resizable);
+    st.applied_resizable = win->resizable;
+  }
+  if (static_cast<std::uint8_t>(win->mode) != st.applied_mode) {
+    st.window->set_fullscreen(win->mode == WindowMode::Fullscreen);
+    st.applied_mode = static_cast<std::uint8_t>(win->mode);
+    refresh_size(w, st, true);
+  }
+  if (win->mode == WindowMode::Windowed &&
+      (win->physical_width() != st.applied_width || win->physical_height() != st.applied_height)) {
+    st.window->set_size(win->physical_width(), win->physical_height());
+    st.applied_width = win->physical_width();
+    st.applied_height = win->physical_height();
+    refresh_size(w, st, true);
+  }
+}
+
+AppExit run_windowed(App& app) {
+  using clock = std::chrono::steady_clock;
+  auto last = clock::now();
+  while (!app.exit_requested()) {
+    const auto now = clock::now();
+    app.update(std::chrono::duration_cast<Duration>(now - last));
+    last = now;
+    // A minimised window draws nothing: do not spin.
+    const Window* win = nullptr;
+    for (auto [e, w] : app.world().query<Entity, const Window>(With<PrimaryWindow>{})) {
+      (void)e;
+      win = &w;
+    }
+    if (win != nullptr && (win->physical_width() == 0 || win->physical_height() == 0))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return *app.exit_requested();
+}
+
+}  // namespace
+
+void WindowPlugin::build(App& app) {
+  app.add_message<KeyboardInput>();
+  app.add_message<MouseButtonInput>();
+  app.add_message<MouseWheel>();
+  app.add_message<CursorMoved>();
+  app.add_message<WindowResized>();
+  app.add_message<WindowCloseRequested>();
+  app.init_resource<ButtonInput<KeyCode>>();
+  app.init_resource<ButtonInput<MouseButton>>();
+  app.init_resource<AccumulatedMouseScroll>();
+  app.init_resource<KeyboardChanged>();
+  app.init_resource<detail::InputCursors>();
+  World& w = app.world();
+  const Entity e = w.spawn(primary_window, PrimaryWindow{}, Name{"Primary window"});
+
+  if (backend == WindowBackendKind::Sdl) {
+    SdlWindowConfig cfg;
+    cfg.title = primary_window.title;
+    cfg.width = primary_window.resolution.physical_width;
+    cfg.height = primary_window.resolution.physical_height;
+    cfg.resizable = primary_window.resizable;
+    auto opened = SdlWindow::open(cfg);
+    if (auto* err = std::get_if<std::string>(&opened)) {
+      log::error("Cannot open the window: {}", *err);
+    } else {
+      PlatformWindow pw;
+      pw.window = std::move(std::get<std::unique_ptr<SdlWindow>>(opened));
+      pw.entity = e;
+      pw.applied_title = primary_window.title;
+      pw.applied_resizable = primary_window.resizable;
+      SDL_StartTextInput();
+      w.insert_resource(std::move(pw));
+      refresh_size(w, w.resource_mut<PlatformWindow>().bypass_change_detection(), false);
+      if (primary_window.mode != WindowMode::Windowed) {
+        // Applied by apply_window_settings in the first frame.
+        w.resource_mut<PlatformWindow>().bypass_change_detection().applied_mode = 0;
+      }
+      app.add_system(Phase::First, [](SystemContext& cx) { pump_events(cx.world()); }, "pump_platform_events");
+      app.add_system(Phase::Last, [](SystemContext& cx) { apply_settings(cx.world()); }, "apply_window_settings");
+      app.set_runner(run_windowed);
+    }
+  }
+  app.add_system(Phase::PreUpdate, [](SystemContext& cx) { detail::fold_input(cx.world()); }, "fold_input");
+  if (exit_on_close) {
+    app.add_system(
+        Phase::Last,
+        [](SystemContext& cx) {
+          if (!cx.read<WindowCloseRequested>().empty()) cx.exit(AppExit::success());
+        },
+        "exit_on_close_request");
+  }
+}
+
+void inject_key(World& world, KeyCode key, ButtonState state, std::optional<std::string> text, bool repeat) {
+  world.write_message(KeyboardInput{key, state, repeat, std::move(text), primary_entity(world)});
+}
+
+void inject_mouse_button(World& world, MouseButton button, ButtonState state) {
+  world.write_message(MouseButtonInput{button, state, primary_entity(world)});
+}
+
+void inject_wheel(World& world, MouseScrollUnit unit, float x, float y) {
+  world.write_message(MouseWheel{unit, x, y, primary_entity(world)});
+}
+
+void inject_cursor(World& world, std::optional<Vec2> physical_position) {
+  world.write_message(CursorMoved{physical_position, primary_entity(world)});
+}
+
+void inject_resize(World& world, std::uint32_t physical_width, std::uint32_t physical_height) {
+  const Entity e = primary_entity(world);
+  auto win = world.get_mut<Window>(e);
+  if (!win) return;
+  win->resolution.physical_width = physical_width;
+  win->resolution.physical_height = physical_height;
+  world.write_message(WindowResized{e, win.read().width(), win.read().height()});
+}
+
+void inject_close_request(World& world) { world.write_message(WindowCloseRequested{primary_entity(world)}); }
+
+}  // namespace engine
