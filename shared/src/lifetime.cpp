@@ -22,14 +22,17 @@ void LifetimePlugin::build(engine::App& app) {
     app.add_system(engine::Phase::Last, handle, "shared::lifetime::handle");
 }
 
-void tick_counter(engine::SystemContext& cx) { cx.resource_mut<TickCounter>()->value += 1; }
+void tick_counter(engine::SystemContext& cx) {
+    cx.resource_mut<TickCounter>()->value += 1;
+}
 
 void handle(engine::SystemContext& cx) {
     const model::Duration d =
         model::Duration::from_chrono(cx.resource<engine::Time<engine::Virtual>>().delta());
     engine::World& world = cx.world();
     auto commands = cx.commands();
-    for (auto [entity, lifetime] : cx.query<engine::Entity, engine::Mut<model::RemainingLifetime>>()) {
+    for (auto [entity, lifetime] :
+         cx.query<engine::Entity, engine::Mut<model::RemainingLifetime>>()) {
         const model::Duration remaining = lifetime.read().value;
         if (remaining >= d) {
             if (!d.is_zero()) lifetime->value = remaining.minus(d);

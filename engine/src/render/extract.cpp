@@ -104,6 +104,7 @@ RenderFrame extract_frame(World& world) {
   std::stable_sort(draws.begin(), draws.end(), [](const DrawEntry& a, const DrawEntry& b) { return a.z < b.z; });
 
   // 3. Passes.
+  std::unordered_set<std::uint64_t> cleared_targets;
   for (const CameraEntry& c : cameras) {
     const Camera& cam = *c.camera;
     FramePass pass;
@@ -124,8 +125,13 @@ RenderFrame extract_frame(World& world) {
     pass.width = vp->width;
     pass.height = vp->height;
     pass.view_projection = cam.computed.projection * c.transform->matrix.inverse();
+    // The default clear happens once per target and frame, by the first camera drawing into it.
+    const std::uint64_t target_key = pass.target.window ? 0 : pass.target.image_id;
+    const bool first_on_target = cleared_targets.insert(target_key).second;
     switch (cam.clear_color.kind) {
-      case ClearColorConfig::Kind::Default: pass.clear = clear_color; break;
+      case ClearColorConfig::Kind::Default:
+        if (first_on_target) pass.clear = clear_color;
+        break;
       case ClearColorConfig::Kind::Custom: pass.clear = cam.clear_color.color; break;
       case ClearColorConfig::Kind::None: pass.clear = std::nullopt; break;
     }

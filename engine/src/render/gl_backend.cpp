@@ -110,12 +110,26 @@ struct Texture {
 struct Intermediate {
   GLuint ms_fbo = 0, ms_rb = 0;        // multisampled colour, when samples > 1
   GLuint fbo = 0, tex = 0;             // single-sample resolve texture
+  bool used = false;
 };
+
+void release(Intermediate& i) {
+  glDeleteFramebuffers(1, &i.fbo);
+  glDeleteTextures(1, &i.tex);
+  if (i.ms_fbo != 0) glDeleteFramebuffers(1, &i.ms_fbo);
+  if (i.ms_rb != 0) glDeleteRenderbuffers(1, &i.ms_rb);
+}
 
 struct BloomChain {
   std::vector<GLuint> tex, fbo;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> size;
+  bool used = false;
 };
+
+void release(BloomChain& b) {
+  glDeleteTextures(static_cast<GLsizei>(b.tex.size()), b.tex.data());
+  glDeleteFramebuffers(static_cast<GLsizei>(b.fbo.size()), b.fbo.data());
+}
 
 class GlBackend final : public RenderBackend {
  public:
@@ -133,7 +147,8 @@ class GlBackend final : public RenderBackend {
   Intermediate& intermediate(std::uint32_t w, std::uint32_t h, bool hdr, std::uint32_t samples);
   BloomChain& bloom_chain(std::uint32_t w, std::uint32_t h, const Bloom& b);
   void draw_pass(const FramePass& pass);
-  void draw_geometry(const FramePass& pass, std::uint32_t vw, std::uint32_t vh);
+  // Draws the pass's world items and/or UI items into the bound framebuffer and viewport.
+  void draw_geometry(const FramePass& pass, std::uint32_t vw, std::uint32_t vh, bool world, bool ui);
   void run_bloom(GLuint scene, std::uint32_t w, std::uint32_t h, const Bloom& b, GLuint& out_tex, float& weight0);
   void fullscreen(GLuint program, GLuint tex, bool flip);
   GLint uniform(GLuint p, const char* name) { return glGetUniformLocation(p, name); }
@@ -170,16 +185,8 @@ GlBackend::~GlBackend() {
   for (auto& [id, t] : images_) drop(t);
   for (auto& t : glyph_pages_) drop(t);
   glDeleteTextures(1, &white_);
-  for (auto& [k, i] : intermediates_) {
-    glDeleteFramebuffers(1, &i.fbo);
-    glDeleteTextures(1, &i.tex);
-    if (i.ms_fbo != 0) glDeleteFramebuffers(1, &i.ms_fbo);
-    if (i.ms_rb != 0) glDeleteRenderbuffers(1, &i.ms_rb);
-  }
-  for (auto& [k, b] : blooms_) {
-    glDeleteTextures(static_cast<GLsizei>(b.tex.size()), b.tex.data());
-    glDeleteFramebuffers(static_cast<GLsizei>(b.fbo.size()), b.fbo.data());
-  }
+  for (auto& [k, i] : intermediates_) release(i);
+  for (auto& [k, b] : blooms_) release(b);
 }
 
 std::string GlBackend::init() {
@@ -359,6 +366,7 @@ GLuint GlBackend::texture_for(const TextureKey& key) {
 Intermediate& GlBackend::intermediate(std::uint32_t w, std::uint32_t h, bool hdr, std::uint32_t samples) {
   auto [it, fresh] = intermediates_.try_emplace({w, h, hdr, samples});
   Intermediate& i = it->second;
+  i.used = true;
   if (!fresh) return i;
   const GLenum format = hdr ? GL_RGBA16F : GL_SRGB8_ALPHA8;
   glGenTextures(1, &i.tex);
@@ -391,6 +399,7 @@ BloomChain& GlBackend::bloom_chain(std::uint32_t w, std::uint32_t h, const Bloom
   const auto h0 = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::lround(h * f * b.scale.y)));
   auto [it, fresh] = blooms_.try_emplace({w0, h0, 0});
   BloomChain& c = it->second;
+  c.used = true;
   if (!fresh) return c;
   std::uint32_t cw = w0, ch = h0;
   while (c.tex.size() < 8) {
@@ -479,7 +488,7 @@ void GlBackend::run_bloom(GLuint scene, std::uint32_t w, std::uint32_t h, const 
   weight0 = bloom_weight(b, 0, c.tex.size());
 }
 
-void GlBackend::draw_geometry(const FramePass& pass, std::uint32_t vw, std::uint32_t vh) {
+void GlBackend::draw_geometry(const FramePass& pass, std::uint32_t vw, std::uint32_t vh, bool world, bool ui) {
   // Offscreen targets store the top row first: mirror clip-space y.
   Mat4 flip;
   flip.m[1][1] = -1.0f;
@@ -487,7 +496,7 @@ void GlBackend::draw_geometry(const FramePass& pass, std::uint32_t vw, std::uint
   glBlendEquation(GL_FUNC_ADD);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glActiveTexture(GL_TEXTURE0);
-  if (!pass.indices.empty()) {
+  if (world && !pass.indices.empty()) {
     const Mat4 vp = flip * pass.view_projection;
     glUseProgram(world_prog_);
     glUniformMatrix4fv(uniform(world_prog_, "u_view_proj"), 1, GL_FALSE, &vp.m[0][0]);
@@ -504,7 +513,7 @@ void GlBackend::draw_geometry(const FramePass& pass, std::uint32_t vw, std::uint
                      reinterpret_cast<void*>(std::uintptr_t{b.first_index} * sizeof(std::uint32_t)));
     }
   }
-  if (!pass.ui_indices.empty()) {
+  if (ui && !pass.ui_indices.empty()) {
     const Mat4 proj = flip * Mat4::orthographic(0.0f, static_cast<float>(vw), static_cast<float>(vh), 0.0f, -1.0f, 1.0f);
     glUseProgram(ui_prog_);
     glUniformMatrix4fv(uniform(ui_prog_, "u_proj"), 1, GL_FALSE, &proj.m[0][0]);
@@ -556,7 +565,7 @@ void GlBackend::draw_pass(const FramePass& pass) {
       glClearColor(c[0], c[1], c[2], c[3]);
       glClear(GL_COLOR_BUFFER_BIT);
     }
-    draw_geometry(pass, vw, vh);
+    draw_geometry(pass, vw, vh, true, true);
     glDisable(GL_SCISSOR_TEST);
     return;
   }
@@ -569,7 +578,8 @@ void GlBackend::draw_pass(const FramePass& pass) {
   const auto c = pass.clear ? pass.clear->premultiplied() : std::array<float, 4>{0, 0, 0, 0};
   glClearColor(c[0], c[1], c[2], c[3]);
   glClear(GL_COLOR_BUFFER_BIT);
-  draw_geometry(pass, vw, vh);
+  // UI items of an HDR camera are drawn after tone mapping, straight onto the target.
+  draw_geometry(pass, vw, vh, true, !pass.hdr);
   if (im.ms_fbo != 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, im.ms_fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.fbo);
@@ -609,6 +619,12 @@ void GlBackend::draw_pass(const FramePass& pass) {
     glUniform1i(uniform(copy_prog_, "u_encode"), 0);
     fullscreen(copy_prog_, im.tex, false);
   }
+  if (pass.hdr && !pass.ui_indices.empty()) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(gx, gy, gw, gh);
+    draw_geometry(pass, vw, vh, false, true);
+    glDisable(GL_SCISSOR_TEST);
+  }
   glDisable(GL_BLEND);
 }
 
@@ -628,9 +644,22 @@ void GlBackend::render(const RenderFrame& frame) {
     glClearColor(c[0], c[1], c[2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
   }
+  for (auto& [k, i] : intermediates_) i.used = false;
+  for (auto& [k, b] : blooms_) b.used = false;
   for (const FramePass& pass : frame.passes) {
     if (pass.target.window && !frame.has_window) continue;
     draw_pass(pass);
+  }
+  // Buffers of viewport sizes no pass used this frame (after a resize) are freed.
+  for (auto it = intermediates_.begin(); it != intermediates_.end();) {
+    if (it->second.used) { ++it; continue; }
+    release(it->second);
+    it = intermediates_.erase(it);
+  }
+  for (auto it = blooms_.begin(); it != blooms_.end();) {
+    if (it->second.used) { ++it; continue; }
+    release(it->second);
+    it = blooms_.erase(it);
   }
   if (frame.has_window) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

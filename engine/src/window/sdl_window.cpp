@@ -57,7 +57,16 @@ void SdlWindow::set_size(std::uint32_t width, std::uint32_t height) {
   SDL_SetWindowSize(window_, static_cast<int>(static_cast<float>(width) / f), static_cast<int>(static_cast<float>(height) / f));
 }
 void SdlWindow::set_resizable(bool on) { SDL_SetWindowResizable(window_, on ? SDL_TRUE : SDL_FALSE); }
-bool SdlWindow::set_fullscreen(bool on) { return SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN : 0) == 0; }
+bool SdlWindow::set_fullscreen_mode(int mode) {
+  if (mode == 2) {
+    // Keep the display's current video mode.
+    SDL_DisplayMode dm;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &dm) == 0) SDL_SetWindowDisplayMode(window_, &dm);
+    return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+  }
+  return SDL_SetWindowFullscreen(window_, mode == 1 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
 float SdlWindow::platform_scale_factor() const {
   int lw = 0, lh = 0, pw = 0, ph = 0;
   SDL_GetWindowSize(window_, &lw, &lh);

@@ -140,7 +140,7 @@ void apply_settings(World& w) {
     st.applied_resizable = win->resizable;
   }
   if (static_cast<std::uint8_t>(win->mode) != st.applied_mode) {
-    st.window->set_fullscreen(win->mode == WindowMode::Fullscreen);
+    st.window->set_fullscreen_mode(static_cast<int>(win->mode));
     st.applied_mode = static_cast<std::uint8_t>(win->mode);
     refresh_size(w, st, true);
   }

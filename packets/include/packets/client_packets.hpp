@@ -20,6 +20,7 @@ namespace packets::client_packets {
 using model::faction::Faction;
 using model::moving::Position;
 using model::ship::ShipType;
+using packets::SpatialForceKind;
 
 // The client's own version; a default value is this client's version, 0.2.0.
 struct ClientVersion {
@@ -28,6 +29,9 @@ struct ClientVersion {
     std::uint8_t patch = 0;
     bool operator==(const ClientVersion&) const = default;
 };
+
+// The debug form "ClientVersion(0, 2, 0)".
+std::string debug_string(const ClientVersion& version);
 
 // 0: the client's real elapsed time in seconds.
 struct Ping {

@@ -25,6 +25,7 @@ using model::moving::Position;
 using model::ship::ShipType;
 using model::shipstatus::ShipStatusSet;
 using model::torpedo::TorpedoStatus;
+using packets::SpatialForceKind;
 
 // A server version: three raw bytes.
 struct ServerVersion {

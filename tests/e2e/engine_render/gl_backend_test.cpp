@@ -156,6 +156,19 @@ TEST_F(GlBackendTest, HdrBloomGlowsAroundBrightShapeOverTransparent) {
                           .prefilter_threshold_softness = 0.2f, .composite_mode = engine::BloomCompositeMode::Additive,
                           .max_mip_dimension = 256};
   quad(p, 28, 12, 36, 20, Color::linear(8.0f, 2.5f, 0.3f));
+  // A UI item of the HDR camera is drawn after tone mapping: white stays white.
+  engine::UiVertex v{};
+  v.color = Color::white().premultiplied();
+  v.mode = static_cast<float>(engine::DrawMode::RoundedRect);
+  v.half_size = {2, 2};
+  v.clip = {0, 0, 1e9f, 1e9f};
+  for (auto [cx, cy] : {std::pair{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}}) {
+    v.position = {60 + cx * 4, 28 + cy * 4};
+    v.local = {(cx - 0.5f) * 4, (cy - 0.5f) * 4};
+    p.ui_vertices.push_back(v);
+  }
+  p.ui_indices = {0, 1, 2, 0, 2, 3};
+  p.ui_batches.push_back({{}, 0, 6});
   f.passes.push_back(std::move(p));
   backend_->render(f);
   const auto centre = pixel(32, 16);
@@ -164,6 +177,7 @@ TEST_F(GlBackendTest, HdrBloomGlowsAroundBrightShapeOverTransparent) {
   const auto far_away = pixel(2, 2);
   EXPECT_GT(near_glow[0], 20) << "glow beside the bright quad";
   EXPECT_LT(far_away[0], 5);
+  expect_near(pixel(62, 30), {255, 255, 255, 255});
 }
 
 }  // namespace

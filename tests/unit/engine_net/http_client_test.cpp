@@ -240,29 +240,32 @@ class HttpsTest : public ::testing::Test {
 
 TEST_F(HttpsTest, TrustsTheTestCaOnlyWhenSslCertFileNamesIt) {
   ASSERT_TRUE(certs_);
-  auto service = FakeLobbyService::start({.cert_file = certs_->server_cert.string(), .key_file = certs_->server_key.string()});
-  ASSERT_TRUE(service);
-  service->script(LobbyRoute::ListLobbies, ScriptedAnswer::respond(200, "[]"));
-  const std::string url = service->base_url() + "/game-client/v1/lobbies";
-  ASSERT_THAT(url, ::testing::StartsWith("https://"));
+  for (const char* host : {"127.0.0.1", "::1"}) {
+    SCOPED_TRACE(host);
+    auto service = FakeLobbyService::start({.host = host, .cert_file = certs_->server_cert.string(), .key_file = certs_->server_key.string()});
+    ASSERT_TRUE(service);
+    service->script(LobbyRoute::ListLobbies, ScriptedAnswer::respond(200, "[]"));
+    const std::string url = service->base_url() + "/game-client/v1/lobbies";
+    ASSERT_THAT(url, ::testing::StartsWith("https://"));
 
-  ::setenv("SSL_CERT_FILE", certs_->ca.c_str(), 1);
-  HttpClient trusting;  // reads SSL_CERT_FILE
-  ::unsetenv("SSL_CERT_FILE");
-  HttpClient default_trust;
+    ::setenv("SSL_CERT_FILE", certs_->ca.c_str(), 1);
+    HttpClient trusting;  // reads SSL_CERT_FILE
+    ::unsetenv("SSL_CERT_FILE");
+    HttpClient default_trust;
 
-  trusting.send(request(HttpMethod::Get, url));
-  default_trust.send(request(HttpMethod::Get, url));
-  auto ok = wait_answers(trusting, 1);
-  auto refused = wait_answers(default_trust, 1);
-  ASSERT_EQ(ok.size(), 1u);
-  ASSERT_TRUE(std::holds_alternative<HttpResponse>(ok[0])) << std::get<HttpTransportError>(ok[0]).text;
-  EXPECT_EQ(std::get<HttpResponse>(ok[0]).status, 200);
-  ASSERT_EQ(refused.size(), 1u);
-  ASSERT_TRUE(std::holds_alternative<HttpTransportError>(refused[0]));
-  EXPECT_THAT(std::get<HttpTransportError>(refused[0]).text, HasSubstr("certificate"));
-  EXPECT_EQ(std::get<HttpTransportError>(refused[0]).url, url);
-  EXPECT_EQ(service->requests().size(), 1u);  // the untrusted attempt never got to send its request
+    trusting.send(request(HttpMethod::Get, url));
+    default_trust.send(request(HttpMethod::Get, url));
+    auto ok = wait_answers(trusting, 1);
+    auto refused = wait_answers(default_trust, 1);
+    ASSERT_EQ(ok.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<HttpResponse>(ok[0])) << std::get<HttpTransportError>(ok[0]).text;
+    EXPECT_EQ(std::get<HttpResponse>(ok[0]).status, 200);
+    ASSERT_EQ(refused.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<HttpTransportError>(refused[0]));
+    EXPECT_THAT(std::get<HttpTransportError>(refused[0]).text, HasSubstr("certificate"));
+    EXPECT_EQ(std::get<HttpTransportError>(refused[0]).url, url);
+    EXPECT_EQ(service->requests().size(), 1u);  // the untrusted attempt never got to send its request
+  }
 }
 
 }  // namespace

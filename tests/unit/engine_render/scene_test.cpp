@@ -210,6 +210,21 @@ TEST_F(Extraction, UiItemsGoToTheDefaultUiCameraAfterWorldItems) {
   (void)overlay;
 }
 
+TEST_F(Extraction, DefaultClearOnlyForTheFirstCameraOfATarget) {
+  world().insert_resource(ClearColor{Color::linear(0.1f, 0.2f, 0.3f)});
+  world().spawn(Camera{.order = 2}, Transform{});  // default clear, but not first
+  Camera custom{.order = 3};
+  custom.clear_color = ClearColorConfig::custom(Color::black());
+  world().spawn(custom, Transform{});
+  const auto& f = frame();
+  ASSERT_EQ(f.passes.size(), 3u);
+  ASSERT_TRUE(f.passes[0].clear.has_value());
+  EXPECT_EQ(*f.passes[0].clear, Color::linear(0.1f, 0.2f, 0.3f));
+  EXPECT_FALSE(f.passes[1].clear.has_value());
+  ASSERT_TRUE(f.passes[2].clear.has_value()) << "a custom colour always clears";
+  EXPECT_EQ(*f.passes[2].clear, Color::black());
+}
+
 TEST_F(Extraction, ImageTargetCameraRendersBeforeItsImageIsShown) {
   auto target = world().resource_mut<Assets<Image>>()->add(Image::render_target(16, 16));
   Camera minimap{.order = 1};

@@ -51,6 +51,8 @@ TEST(ClientPacketsEncoding, VariantsWithoutPayloadAreTheirIndexAlone) {
 TEST(ClientVersion, IsZeroTwoZero) {
     EXPECT_EQ(ClientVersion{}, (ClientVersion{0, 2, 0}));
     EXPECT_EQ(to_hex(encode(Login{"", "", {}})), "06 00 00 00 02 00");
+    EXPECT_EQ(debug_string(ClientVersion{}), "ClientVersion(0, 2, 0)");
+    EXPECT_EQ(debug_string(ClientVersion{10, 0, 255}), "ClientVersion(10, 0, 255)");
 }
 
 TEST(ClientPacketsRoundTrip, EveryVariantDecodesToTheSameValue) {

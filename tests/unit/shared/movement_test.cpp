@@ -34,7 +34,7 @@ constexpr float dt = 1.0f / 64.0f;
 
 // An app with both shared plugins, stepped one fixed step per frame.
 class MovementTest : public ::testing::Test {
-protected:
+  protected:
     MovementTest() {
         app.add_plugin(MovementPlugin{});
         app.add_plugin(lifetime::LifetimePlugin{});
@@ -114,8 +114,8 @@ TEST_F(MovementTest, FreeFlightMovesAlongTheHeading) {
 
 TEST_F(MovementTest, OrbitingShipsCircleTheirPlanet) {
     const Entity planet = world().spawn(Position{1000.0f, 0.0f}, Planet{"Rigel", 0});
-    const Entity ship = world().spawn(Position{1000.0f, 1000.0f}, Direction{90.0f}, Velocity{0.5f},
-                                      Orbit{planet});
+    const Entity ship =
+        world().spawn(Position{1000.0f, 1000.0f}, Direction{90.0f}, Velocity{0.5f}, Orbit{planet});
     steps(1);
     const Position p = position(ship);
     EXPECT_NEAR(std::hypot(p.x - 1000.0f, p.y), 800.0f, 1e-2f);
@@ -129,8 +129,8 @@ TEST_F(MovementTest, OrbitingShipsCircleTheirPlanet) {
 
 TEST_F(MovementTest, ALostPlanetEndsTheOrbitAndTheShipFliesOn) {
     const Entity planet = world().spawn(Position{0.0f, 0.0f}, Planet{"Vega", 0});
-    const Entity ship = world().spawn(Position{0.0f, 800.0f}, Direction{90.0f}, Velocity{2.0f},
-                                      Orbit{planet});
+    const Entity ship =
+        world().spawn(Position{0.0f, 800.0f}, Direction{90.0f}, Velocity{2.0f}, Orbit{planet});
     steps(2);
     const Position before = position(ship);
     const float last_heading = heading(ship);
@@ -147,8 +147,8 @@ TEST_F(MovementTest, ALostPlanetEndsTheOrbitAndTheShipFliesOn) {
 TEST_F(MovementTest, OrbitNeedsAPlanetAndIsIgnoredOnPlanets) {
     // A target with a position but no Planet marker.
     const Entity rock = world().spawn(Position{0.0f, 0.0f});
-    const Entity ship = world().spawn(Position{0.0f, 900.0f}, Direction{0.0f}, Velocity{1.0f},
-                                      Orbit{rock});
+    const Entity ship =
+        world().spawn(Position{0.0f, 900.0f}, Direction{0.0f}, Velocity{1.0f}, Orbit{rock});
     // A planet that itself carries Orbit is not moved by either rule.
     const Entity other = world().spawn(Position{5000.0f, 0.0f}, Planet{"Sol", 0});
     const Entity moon = world().spawn(Position{5000.0f, 900.0f}, Direction{0.0f}, Velocity{1.0f},
@@ -173,15 +173,17 @@ TEST_F(MovementTest, DockedShipsRideOnTheirSlot) {
         {0.0f, DockPosition::Back, {0.0f, -600.0f}, 90.0f},
         {0.0f, DockPosition::Left, {-600.0f, 0.0f}, 180.0f},
         {90.0f, DockPosition::Front, {600.0f, 0.0f}, 0.0f},
-        {300.0f, DockPosition::Back, {600.0f * std::sin(2.0943951f), 600.0f * std::cos(2.0943951f)},
+        {300.0f,
+         DockPosition::Back,
+         {600.0f * std::sin(2.0943951f), 600.0f * std::cos(2.0943951f)},
          30.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.carrier_heading + 1000.0f * static_cast<float>(c.slot));
-        const Entity carrier = world().spawn(Position{0.0f, 0.0f}, Direction{c.carrier_heading},
-                                             Velocity{0.0f});
-        const Entity ship = world().spawn(Position{99.0f, 99.0f}, Direction{123.0f},
-                                          Velocity{1.5f}, Docked{carrier, c.slot});
+        const Entity carrier =
+            world().spawn(Position{0.0f, 0.0f}, Direction{c.carrier_heading}, Velocity{0.0f});
+        const Entity ship = world().spawn(Position{99.0f, 99.0f}, Direction{123.0f}, Velocity{1.5f},
+                                          Docked{carrier, c.slot});
         world().insert(carrier, DockingBay({{ship, c.slot}}));
         steps(1);
         expect_near(position(ship), c.expected, 1e-2f);
@@ -194,7 +196,8 @@ TEST_F(MovementTest, DockedShipsRideOnTheirSlot) {
 
 TEST_F(MovementTest, DockingFollowsTheCarrierMovedInTheSameStep) {
     const Entity carrier = world().spawn(Position{0.0f, 0.0f}, Direction{90.0f}, Velocity{1.0f});
-    const Entity ship = world().spawn(Position{}, Direction{}, Velocity{}, Docked{carrier, DockPosition::Back});
+    const Entity ship =
+        world().spawn(Position{}, Direction{}, Velocity{}, Docked{carrier, DockPosition::Back});
     // Listed twice: the first entry's slot counts.
     world().insert(carrier, DockingBay({{Entity{}, DockPosition::Front},
                                         {ship, DockPosition::Back},
@@ -207,20 +210,21 @@ TEST_F(MovementTest, DockedShipsWithoutAUsableCarrierStayPut) {
     const Position start{50.0f, 60.0f};
     // Not listed in the bay.
     const Entity carrier = world().spawn(Position{}, Direction{}, DockingBay{});
-    const Entity unlisted = world().spawn(start, Direction{10.0f}, Velocity{1.0f},
-                                          Docked{carrier, DockPosition::Left});
+    const Entity unlisted =
+        world().spawn(start, Direction{10.0f}, Velocity{1.0f}, Docked{carrier, DockPosition::Left});
     // Carrier itself docked.
-    const Entity docked_carrier = world().spawn(Position{}, Direction{}, Docked{carrier, DockPosition::Front});
+    const Entity docked_carrier =
+        world().spawn(Position{}, Direction{}, Docked{carrier, DockPosition::Front});
     const Entity on_docked = world().spawn(start, Direction{10.0f}, Velocity{1.0f},
                                            Docked{docked_carrier, DockPosition::Left});
     world().insert(docked_carrier, DockingBay({{on_docked, DockPosition::Left}}));
     // Carrier without a bay, and a carrier that is gone.
     const Entity no_bay = world().spawn(Position{}, Direction{});
-    const Entity on_no_bay = world().spawn(start, Direction{10.0f}, Velocity{1.0f},
-                                           Docked{no_bay, DockPosition::Left});
+    const Entity on_no_bay =
+        world().spawn(start, Direction{10.0f}, Velocity{1.0f}, Docked{no_bay, DockPosition::Left});
     const Entity gone = world().spawn(Position{}, Direction{});
-    const Entity orphan = world().spawn(start, Direction{10.0f}, Velocity{1.0f},
-                                        Docked{gone, DockPosition::Left});
+    const Entity orphan =
+        world().spawn(start, Direction{10.0f}, Velocity{1.0f}, Docked{gone, DockPosition::Left});
     world().insert(gone, DockingBay({{orphan, DockPosition::Left}}));
     world().despawn(gone);
     steps(2);

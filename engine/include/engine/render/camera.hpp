@@ -22,6 +22,8 @@ struct ClearColor {
   Color color = Color::srgb(0.169f, 0.169f, 0.169f);
 };
 
+// Default: clear to ClearColor, but only when the camera is the first to draw into its target
+// in the frame; Custom: always clear to `color`; None: draw over what the target holds.
 struct ClearColorConfig {
   enum class Kind : std::uint8_t { Default, Custom, None };
   Kind kind = Kind::Default;

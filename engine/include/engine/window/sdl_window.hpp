@@ -37,8 +37,9 @@ class SdlWindow final : public GlSurface {
   void set_title(const std::string& title);
   void set_size(std::uint32_t width, std::uint32_t height);
   void set_resizable(bool on);
-  // Exclusive fullscreen on the window's current display, or back to windowed.
-  bool set_fullscreen(bool on);
+  // 0 windowed, 1 borderless fullscreen (desktop mode), 2 exclusive fullscreen on the
+  // window's current display in its current video mode.
+  bool set_fullscreen_mode(int mode);
   // Physical pixels per logical pixel as the platform reports it (drawable / window size).
   float platform_scale_factor() const;
 
