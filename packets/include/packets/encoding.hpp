@@ -85,9 +85,9 @@ class Writer {
     template <class U>
     void put_le(U v) {
         if constexpr (std::endian::native == std::endian::big) v = detail_byteswap(v);
-        const auto n = out_.size();
-        out_.resize(n + sizeof(U));
-        std::memcpy(out_.data() + n, &v, sizeof(U));
+        std::uint8_t bytes[sizeof(U)];
+        std::memcpy(bytes, &v, sizeof(U));
+        out_.insert(out_.end(), bytes, bytes + sizeof(U));
     }
     template <class U>
     static U detail_byteswap(U v) {

@@ -306,6 +306,36 @@ TEST_F(QuicClientTest, ConnectionsAreListedClosedAndTheLastOpenedIsDefault) {
   EXPECT_FALSE(next_event(client, 300ms));
 }
 
+std::size_t open_descriptors() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{}));
+}
+
+// The client reconnects without a count limit, so every ended or closed connection must give back its socket.
+TEST_F(QuicClientTest, ReconnectingOverAndOverLeaksNoSocket) {
+  auto server = start_server();
+  ASSERT_TRUE(server);
+  QuicClient client(config());
+  const SocketAddress to = server->address();
+  const std::size_t baseline = open_descriptors();
+  for (int round = 0; round < 20; ++round) {
+    for (ConnectionId id : client.connection_ids()) client.close_connection(id);
+    open(client, to, "localhost");
+    if (round % 2 == 0) {  // every other attempt completes its handshake before it is replaced
+      auto e = next_event(client, 5s);
+      ASSERT_TRUE(e && std::holds_alternative<QuicConnectionEstablished>(*e));
+    }
+  }
+  for (ConnectionId id : client.connection_ids()) client.close_connection(id);
+  std::size_t now = open_descriptors();
+  for (int i = 0; i < 500 && now > baseline; ++i) {
+    std::this_thread::sleep_for(2ms);
+    now = open_descriptors();
+  }
+  EXPECT_EQ(now, baseline);
+  for (int i = 0; i < 500 && !server->peers().empty(); ++i) std::this_thread::sleep_for(2ms);
+  EXPECT_TRUE(server->peers().empty());  // each closed connection told the server
+}
+
 TEST(SocketAddressTest, ParsesIpLiteralsOnly) {
   struct Case {
     const char* text;
