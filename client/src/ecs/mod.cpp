@@ -4,8 +4,10 @@
 #include <engine/core/state.hpp>
 #include <engine/core/time.hpp>
 
-//PENDING #include "ecs/assets.hpp"
+#include "ecs/assets.hpp"
+#include "ecs/input.hpp"
 #include "ecs/audio.hpp"
+#include "ecs/camera.hpp"
 #include "ecs/music.hpp"
 #include "game_state.hpp"
 #include "resources.hpp"
@@ -28,9 +30,11 @@ void switch_game_state(engine::SystemContext& cx) {
 }
 
 void ClientPlugin::build(engine::App& app) {
-  //PENDING app.add_plugin(assets::AssetLoadPlugin{});
+  app.add_plugin(assets::AssetLoadPlugin{});
   app.add_plugin(audio::AudioVolumePlugin{});
+  app.add_plugin(input::InputPlugin{});
   app.add_plugin(music::MusicPlugin{});
+  app.add_system(engine::Phase::Startup, camera::spawn_ui_camera, "spawn_ui_camera");
   app.add_system(engine::Phase::Update, switch_game_state, "switch_game_state")
       .run_if(engine::resource_exists<SwitchGameStateTimer>());
 }
