@@ -4,7 +4,8 @@
 #include <engine/core/state.hpp>
 #include <engine/core/time.hpp>
 
-//PENDING #include "ecs/assets.hpp"
+#include "ecs/assets.hpp"
+#include "ecs/input.hpp"
 #include "ecs/audio.hpp"
 #include "ecs/music.hpp"
 #include "game_state.hpp"
@@ -28,8 +29,9 @@ void switch_game_state(engine::SystemContext& cx) {
 }
 
 void ClientPlugin::build(engine::App& app) {
-  //PENDING app.add_plugin(assets::AssetLoadPlugin{});
+  app.add_plugin(assets::AssetLoadPlugin{});
   app.add_plugin(audio::AudioVolumePlugin{});
+  app.add_plugin(input::InputPlugin{});
   app.add_plugin(music::MusicPlugin{});
   app.add_system(engine::Phase::Update, switch_game_state, "switch_game_state")
       .run_if(engine::resource_exists<SwitchGameStateTimer>());

@@ -1,0 +1,28 @@
+#pragma once
+// Global keys: Tab and Shift+Tab move the keyboard focus, Ctrl+Q quits, Enter activates the
+// default button, Alt+Enter toggles fullscreen; other keys go to the focused widget as KeyEvent.
+// Key input is never logged (it may be a password).
+
+#include <engine/core/app.hpp>
+#include <engine/core/entity.hpp>
+#include <engine/render/color.hpp>
+
+namespace client::ecs::input {
+
+// Moves the focus to `target`: restores the previous widget's border, plays the click sound,
+// inserts FocusElement and paints the target's border in the theme's focus colour.
+void move_focus(engine::World& world, engine::Entity target, const engine::Color& focus_color);
+
+// Update phase, when the keyboard changed and AudioAssets exists.
+void handle_keyinput(engine::SystemContext& cx);
+// Update phase, when the keyboard changed.
+void handle_default_buttons(engine::SystemContext& cx);
+// Update phase, every frame.
+void handle_windowmode(engine::SystemContext& cx);
+
+class InputPlugin : public engine::Plugin {
+ public:
+  void build(engine::App& app) override;
+};
+
+}  // namespace client::ecs::input
