@@ -7,6 +7,7 @@
 #include "ecs/assets.hpp"
 #include "ecs/input.hpp"
 #include "ecs/audio.hpp"
+#include "ecs/camera.hpp"
 #include "ecs/music.hpp"
 #include "game_state.hpp"
 #include "resources.hpp"
@@ -33,6 +34,7 @@ void ClientPlugin::build(engine::App& app) {
   app.add_plugin(audio::AudioVolumePlugin{});
   app.add_plugin(input::InputPlugin{});
   app.add_plugin(music::MusicPlugin{});
+  app.add_system(engine::Phase::Startup, camera::spawn_ui_camera, "spawn_ui_camera");
   app.add_system(engine::Phase::Update, switch_game_state, "switch_game_state")
       .run_if(engine::resource_exists<SwitchGameStateTimer>());
 }
