@@ -19,6 +19,8 @@
 #include "ecs/mod.hpp"
 #include "game_state.hpp"
 #include "resources.hpp"
+#include "ui/scale.hpp"
+#include "ui/slider.hpp"
 #include "zip_asset_reader.hpp"
 
 namespace client {
@@ -71,6 +73,8 @@ std::variant<std::unique_ptr<engine::App>, ConfigError> build_app(const std::opt
   app->add_plugin(engine::AudioPlugin(backends.audio));
   app->add_plugin(engine::net::HttpClientPlugin{});
   app->add_plugin(ecs::ClientPlugin{});
+  app->add_plugin(ui::scale::UiScalePlugin{});
+  app->add_plugin(ui::slider::SliderPlugin{});
   app->add_plugin(shared::MovementPlugin{});
   app->add_plugin(shared::LifetimePlugin{});
 

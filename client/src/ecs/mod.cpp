@@ -9,6 +9,7 @@
 #include "ecs/audio.hpp"
 #include "ecs/camera.hpp"
 #include "ecs/music.hpp"
+#include "ecs/settings_screen.hpp"
 #include "game_state.hpp"
 #include "resources.hpp"
 
@@ -34,6 +35,7 @@ void ClientPlugin::build(engine::App& app) {
   app.add_plugin(audio::AudioVolumePlugin{});
   app.add_plugin(input::InputPlugin{});
   app.add_plugin(music::MusicPlugin{});
+  app.add_plugin(settings::SettingsPlugin{});
   app.add_system(engine::Phase::Startup, camera::spawn_ui_camera, "spawn_ui_camera");
   app.add_system(engine::Phase::Update, switch_game_state, "switch_game_state")
       .run_if(engine::resource_exists<SwitchGameStateTimer>());
