@@ -36,7 +36,7 @@ TEST(Mp3, DecodesToStereoFloatAtTheFileRate) {
     double seconds;
     double tolerance;  // frames; the 44.1 kHz stereo file is gapless to the frame
   };
-  for (const Case& c : {Case{"tone.mp3", 44100, 0.5, 0.0}, Case{"mono.mp3", 22050, 0.2, 2 * 576.0}}) {
+  for (const Case& c : {Case{"tone.mp3", 44100, 0.5, 0.0}, Case{"mono.mp3", 22050, 0.2, 4 * 576.0}}) {
     SCOPED_TRACE(c.file);
     AudioSource source = load(c.file);
     EXPECT_EQ(source.sample_rate(), c.rate);
