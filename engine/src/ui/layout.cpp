@@ -117,7 +117,9 @@ float align_offset(AlignSelf a, float space, float outer) {
 class Solver {
 public:
     Solver(const LayoutTree& tree, const LayoutContext& ctx, const MeasureFn& measure, std::vector<LayoutBox>& out)
-        : tree_(tree), ctx_(ctx), measure_(measure), out_(out), cache_(tree.size()) {}
+        : tree_(tree), ctx_(ctx), measure_(measure), out_(out), cache_(tree.size()) {
+        precompute_edges();
+    }
 
     void run() {
         out_.assign(tree_.size(), LayoutBox{});
@@ -163,6 +165,32 @@ private:
     E4 edges(const UiRect& r, OptF base_w) const {
         return {resolve0(r.left, base_w), resolve0(r.right, base_w), resolve0(r.top, base_w), resolve0(r.bottom, base_w)};
     }
+    // Margins and padding+border of a node; precomputed for nodes without percentages in them.
+    E4 margin_of(Id n, OptF base_w) const {
+        const FixedEdges& f = fixed_[n];
+        return f.fixed ? f.margin : edges(tree_.style(n).margin, base_w);
+    }
+    E4 pb_of(Id n, OptF base_w) const {
+        const FixedEdges& f = fixed_[n];
+        return f.fixed ? f.pb : pad_border(tree_.style(n), base_w);
+    }
+    static bool has_percent(const UiRect& r) {
+        return r.left.unit == Val::Unit::Percent || r.right.unit == Val::Unit::Percent || r.top.unit == Val::Unit::Percent ||
+               r.bottom.unit == Val::Unit::Percent;
+    }
+    void precompute_edges() {
+        fixed_.resize(tree_.size());
+        for (Id n = 0; n < tree_.size(); ++n) {
+            const Node& s = tree_.style(n);
+            FixedEdges& f = fixed_[n];
+            f.fixed = !has_percent(s.margin) && !has_percent(s.padding) && !has_percent(s.border);
+            if (f.fixed) {
+                f.margin = edges(s.margin, std::nullopt);
+                f.pb = pad_border(s, std::nullopt);
+            }
+        }
+    }
+
     E4 pad_border(const Node& s, OptF base_w) const {
         const E4 p = edges(s.padding, base_w), b = edges(s.border, base_w);
         return {std::max(0.0f, p.l) + std::max(0.0f, b.l), std::max(0.0f, p.r) + std::max(0.0f, b.r),
@@ -216,7 +244,7 @@ private:
             if (perform) out_[n] = LayoutBox{};
             return {};
         }
-        const E4 pb = pad_border(s, cb.w);
+        const E4 pb = pb_of(n, cb.w);
         BoxSizes z = styled(s, cb, pb);
         if (ignore & kIgnoreW) { z.w.reset(); z.min_w = pb.x(); }
         if (ignore & kIgnoreH) { z.h.reset(); z.min_h = pb.y(); }
@@ -327,8 +355,8 @@ private:
     void place_out_of_flow(Id n, OptSz cbox, const E4& bd, const E4& pd, const Node* parent) {
         const Node& s = tree_.style(n);
         const float cw = cbox.w.value_or(0.0f), ch = cbox.h.value_or(0.0f);
-        const E4 m = edges(s.margin, cbox.w);
-        const E4 pb = pad_border(s, cbox.w);
+        const E4 m = margin_of(n, cbox.w);
+        const E4 pb = pb_of(n, cbox.w);
         const BoxSizes z = styled(s, cbox, pb);
         const OptF l = resolve(s.left, cbox.w), r = resolve(s.right, cbox.w);
         const OptF t = resolve(s.top, cbox.h), b = resolve(s.bottom, cbox.h);
@@ -484,7 +512,7 @@ private:
             Item& it = items.emplace_back();
             it.id = c;
             it.s = &cs;
-            it.m = edges(cs.margin, inner_w);
+            it.m = margin_of(c, inner_w);
             const bool al = cs.margin.left.is_auto(), ar = cs.margin.right.is_auto();
             const bool at = cs.margin.top.is_auto(), ab = cs.margin.bottom.is_auto();
             it.auto_ms = row ? al : at;
@@ -496,7 +524,7 @@ private:
                 if (row) std::swap(it.m.l, it.m.r); else std::swap(it.m.t, it.m.b);
                 std::swap(it.auto_ms, it.auto_me);
             }
-            it.pb = pad_border(cs, inner_w);
+            it.pb = pb_of(c, inner_w);
             it.z = styled(cs, inner, it.pb);
             it.align = effective_align(s, cs);
             it.max_main = row ? it.z.max_w : it.z.max_h;
@@ -900,8 +928,8 @@ private:
             const std::size_t col = k % ncols;
             const Node& cs = tree_.style(items[k]);
             Placed& p = placed[k];
-            p.m = edges(cs.margin, cols[col]);
-            const E4 cpb = pad_border(cs, cols[col]);
+            p.m = margin_of(items[k], cols[col]);
+            const E4 cpb = pb_of(items[k], cols[col]);
             const BoxSizes z = styled(cs, OptSz{cols[col], std::nullopt}, cpb);
             p.align = effective_align(s, cs);
             if (z.w) {
@@ -936,7 +964,7 @@ private:
                     Placed& p = placed[k];
                     const Node& cs = tree_.style(items[k]);
                     if (p.stretch_h) {
-                        const E4 cpb = pad_border(cs, cols[col]);
+                        const E4 cpb = pb_of(items[k], cols[col]);
                         const BoxSizes z = styled(cs, OptSz{cols[col], rows[r]}, cpb);
                         p.h = clamp_size(rows[r] - p.m.y(), z.min_h, z.max_h);
                     }
@@ -959,6 +987,11 @@ private:
     const MeasureFn& measure_;
     std::vector<LayoutBox>& out_;
     std::vector<NodeCache> cache_;
+    struct FixedEdges {
+        bool fixed = false;
+        E4 margin, pb;
+    };
+    std::vector<FixedEdges> fixed_;
     std::deque<FlexScratch> scratch_;  // a deque keeps outer frames' references valid
     std::size_t depth_ = 0;
 };

@@ -1,0 +1,175 @@
+// UI nodes in the world: computed layout, scale, scrolling, stacking, visibility and the draw list.
+
+#include <gtest/gtest.h>
+
+#include "ui_test_app.hpp"
+
+namespace {
+
+using namespace ui_test;
+
+const std::vector<UiDrawItem>& items(TestApp& t) { return t.world().resource<UiDrawList>().items; }
+
+TEST(UiNode, ComputedNodeIsInPhysicalPixelsWithTheUiScale) {
+    TestApp t(1280, 720);
+    t.world().insert_resource(UiScale{1.5f});
+    const Entity root = t.spawn(centred_layout());
+    Node b = sized(100, 40);
+    b.border = UiRect::horizontal(px(2));
+    b.padding = UiRect::all(px(4));
+    const Entity box = t.spawn(b, root);
+    Node w = b;
+    w.width = vw(10);  // not scaled
+    const Entity wide = t.spawn(w, root);
+    t.frame();
+    const ComputedNode& c = t.computed(box);
+    EXPECT_EQ(c.size, (Vec2{150, 60}));
+    EXPECT_FLOAT_EQ(c.border.left, 3.0f);
+    EXPECT_FLOAT_EQ(c.padding.top, 6.0f);
+    EXPECT_FLOAT_EQ(c.scale, 1.5f);
+    EXPECT_EQ(t.computed(wide).size, (Vec2{128, 60}));
+    EXPECT_EQ(c.position, (Vec2{(1280 - 278) / 2.0f, 330}));
+    EXPECT_TRUE(c.visible);
+
+    // A window resize lays everything out again.
+    inject_resize(t.world(), 1000, 500);
+    t.frame();
+    EXPECT_EQ(t.computed(box).position, (Vec2{(1000 - 250) / 2.0f, 220}));
+}
+
+TEST(UiNode, ScrollPositionIsClampedAndWrittenBack) {
+    TestApp t;
+    Node list = sized(100, 100);
+    list.flex_direction = FlexDirection::Column;
+    list.overflow = Overflow::scroll_y();
+    const Entity l = t.spawn(list);
+    t.world().insert(l, ScrollPosition{0, 500});
+    Entity first;
+    for (int i = 0; i < 5; ++i) {
+        Node row = sized(100, 40);
+        row.flex_shrink = 0;
+        const Entity r = t.spawn(row, l);
+        if (i == 0) first = r;
+    }
+    t.frame();
+    EXPECT_FLOAT_EQ(t.world().get<ScrollPosition>(l)->y, 100.0f);
+    EXPECT_FLOAT_EQ(t.computed(first).position.y, -100.0f);
+    ASSERT_TRUE(t.computed(first).clip.has_value());
+    EXPECT_FLOAT_EQ(t.computed(first).clip->height, 100.0f);
+    // Outside the clip nothing is hit.
+    EXPECT_FALSE(t.computed(first).contains({50, -80}));
+
+    t.world().insert(l, ScrollPosition{0, -20});
+    t.frame();
+    EXPECT_FLOAT_EQ(t.world().get<ScrollPosition>(l)->y, 0.0f);
+}
+
+TEST(UiNode, UnchangedFrameDoesNotRewriteResults) {
+    TestApp t;
+    const Entity root = t.spawn(centred_layout());
+    const Entity box = t.spawn(sized(10, 10), root);
+    t.world().insert(box, BackgroundColor{Color::white()});
+    t.frame();
+    t.frame();
+    const auto ticks = t.world().component_ticks<ComputedNode>(box);
+    const auto list_ticks = t.world().resource_ticks<UiDrawList>();
+    t.frame();
+    t.frame();
+    EXPECT_EQ(t.world().component_ticks<ComputedNode>(box)->changed, ticks->changed);
+    EXPECT_EQ(t.world().resource_ticks<UiDrawList>()->changed, list_ticks->changed);
+
+    t.world().get_mut<Node>(box)->width = px(20);
+    t.frame();
+    EXPECT_FLOAT_EQ(t.computed(box).size.x, 20.0f);
+}
+
+TEST(UiNode, StackingFollowsZIndexAndGlobalZIndex) {
+    TestApp t;
+    const Entity root = t.spawn(centred_layout());
+    const Entity a = t.spawn(sized(10, 10), root);
+    const Entity b = t.spawn(sized(10, 10), root);
+    const Entity c = t.spawn(sized(10, 10), root);
+    t.world().insert(a, ZIndex{5});
+    const Entity lifted = t.spawn(sized(10, 10), c);
+    t.world().insert(lifted, GlobalZIndex{1});
+    const Entity other_root = t.spawn(sized(10, 10));
+    t.frame();
+    auto idx = [&](Entity e) { return t.computed(e).stack_index; };
+    // root, b, c, a (ZIndex 5 among siblings), other root, then the lifted node above every root.
+    EXPECT_LT(idx(root), idx(b));
+    EXPECT_LT(idx(b), idx(c));
+    EXPECT_LT(idx(c), idx(a));
+    EXPECT_LT(idx(a), idx(other_root));
+    EXPECT_LT(idx(other_root), idx(lifted));
+}
+
+TEST(UiNode, DrawListHasBoxesWithBordersRadiiAndImagesInOrder) {
+    TestApp t;
+    Node n = sized(40, 20);
+    n.border = UiRect{px(1), px(2), px(3), px(4)};
+    const Entity box = t.spawn(n);
+    const Color red = Color::linear(1, 0, 0), green = Color::linear(0, 1, 0);
+    t.world().insert(box, BackgroundColor{red}, BorderColor{red, green, red, green}, BorderRadius::all(px(100)));
+    Node img = sized(16, 16);
+    img.position_type = PositionType::Absolute;
+    img.left = px(50);
+    const Entity image = t.spawn(img);
+    Handle<Image> handle = t.world().resource_mut<Assets<Image>>()->add(Image::from_rgba8(1, 1, {255, 255, 255, 255}));
+    t.world().insert(image, ImageNode{handle, Color::white(), false, true});
+    const Entity hidden = t.spawn(sized(5, 5));
+    t.world().insert(hidden, BackgroundColor{green}, Visibility::Hidden);
+    const Entity clear = t.spawn(sized(5, 5));  // no colours: nothing drawn
+    (void)clear;
+    t.frame();
+
+    ASSERT_EQ(items(t).size(), 2u);
+    const auto* rr = std::get_if<UiRoundedRect>(&items(t)[0].shape);
+    ASSERT_NE(rr, nullptr);
+    EXPECT_EQ(rr->rect, (UiRectF{0, 0, 40, 20}));
+    EXPECT_EQ(rr->background, red);
+    EXPECT_EQ(rr->border_widths, (std::array<float, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(rr->border_colors[1], green);
+    EXPECT_EQ(rr->corner_radii, (std::array<float, 4>{10, 10, 10, 10}));  // clamped to half the smaller side
+    const auto* im = std::get_if<UiImage>(&items(t)[1].shape);
+    ASSERT_NE(im, nullptr);
+    EXPECT_EQ(im->rect, (UiRectF{50, 0, 16, 16}));
+    EXPECT_TRUE(im->flip_y);
+    EXPECT_EQ(im->image, handle);
+}
+
+TEST(UiNode, TextIsMeasuredWrappedAndJustified) {
+    TestApp t;
+    ASSERT_TRUE(t.load_default_font());
+    Node col;
+    col.width = px(300);
+    col.flex_direction = FlexDirection::Column;
+    const Entity root = t.spawn(col);
+    const Entity one = t.spawn(Node{}, root);
+    t.world().insert(one, Text{"Hello"}, TextFont{std::nullopt, 20.0f}, TextBlock{JustifyText::Center, LineBreak::WordBoundary},
+                     TextColor{Color::linear(0, 0, 1)});
+    Node narrow;
+    narrow.width = px(60);
+    const Entity wrapped = t.spawn(narrow, root);
+    t.world().insert(wrapped, Text{"many words here"}, TextFont{std::nullopt, 20.0f});
+    t.frame();
+
+    const ComputedNode& c1 = t.computed(one);
+    EXPECT_FLOAT_EQ(c1.size.x, 300.0f);                  // stretched across the column
+    EXPECT_NEAR(c1.size.y, 24.0f, 0.01f);                // one line of 1.2 x 20 px
+    EXPECT_GT(t.computed(wrapped).size.y, 2 * 24.0f - 0.01f);  // wrapped to at least two lines
+    const UiGlyphRun* run = nullptr;
+    for (const UiDrawItem& i : items(t))
+        if (const auto* g = std::get_if<UiGlyphRun>(&i.shape); g && g->glyphs.size() == 5) run = g;
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->color, Color::linear(0, 0, 1));
+    EXPECT_FLOAT_EQ(run->font_size, 20.0f);
+    EXPECT_GT(run->origin.x, 100.0f);  // centred in the 300 px row
+    EXPECT_LT(run->origin.x, 150.0f);
+
+    // The UI scale multiplies font sizes.
+    t.world().insert_resource(UiScale{2.0f});
+    t.frame();
+    EXPECT_NEAR(t.computed(one).size.y, 48.0f, 0.01f);
+}
+
+}  // namespace
