@@ -23,4 +23,23 @@ std::optional<GameState> from_u8(std::uint8_t value) {
   return static_cast<GameState>(value);
 }
 
+engine::Condition run_in_game_state(GameState state) { return engine::in_state(state); }
+
 }  // namespace client::game_state
+
+namespace client::ecs::lobby {
+
+engine::Condition in_lobby_states() {
+  using client::game_state::GameState;
+  return engine::Condition(
+      [](engine::SystemContext& cx) {
+        const auto* state = cx.get_resource<engine::State<GameState>>();
+        if (state == nullptr) return false;
+        const auto v = static_cast<std::uint8_t>(state->current);
+        return v >= static_cast<std::uint8_t>(GameState::ShowLobbies) &&
+               v <= static_cast<std::uint8_t>(GameState::AwaitStartLobby);
+      },
+      "in_lobby_states");
+}
+
+}  // namespace client::ecs::lobby

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include <engine/core/state.hpp>
+
 namespace client::game_state {
 
 enum class GameState : std::uint8_t {
@@ -47,4 +49,14 @@ std::string_view name(GameState state);
 // The state with this value, if there is one.
 std::optional<GameState> from_u8(std::uint8_t value);
 
+// The condition that the current GameState is `state`.
+engine::Condition run_in_game_state(GameState state);
+
 }  // namespace client::game_state
+
+namespace client::ecs::lobby {
+
+// True while the state lies from ShowLobbies to AwaitStartLobby, both included.
+engine::Condition in_lobby_states();
+
+}  // namespace client::ecs::lobby

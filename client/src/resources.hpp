@@ -2,11 +2,19 @@
 // Resources shared by the client's features.
 
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include <engine/core/entity.hpp>
+#include <engine/core/timer.hpp>
+#include <model/faction.hpp>
+
+#include "assets/theme.hpp"
 #include "config_error.hpp"
+#include "game_state.hpp"
 
 namespace client::resources {
 
@@ -34,6 +42,56 @@ struct ApplicationConfiguration {
   std::string assets_path;
   AssetsFormat assets_format = AssetsFormat::Folder;
   bool operator==(const ApplicationConfiguration&) const = default;
+};
+
+// Represents the own network id as assigned by the server after login.
+struct OwnId {
+  std::optional<std::uint32_t> id;
+};
+
+// Switches of the HUD: team list, message box and refit panel.
+struct VisibleHudElements {
+  bool teamlist = true;
+  bool messages = true;
+  bool refit = false;
+};
+
+// One game message.
+struct Message {
+  std::string text;
+  model::faction::Faction faction = model::faction::Faction::Unknown;
+  // Real time in seconds when the message was received.
+  double received_secs = 0.0;
+  bool operator==(const Message&) const = default;
+};
+
+// Most game messages kept.
+inline constexpr std::size_t MESSAGE_BUFFER_CAPACITY = 20;
+
+// The game messages, newest first, at most MESSAGE_BUFFER_CAPACITY.
+struct MessageBuffer {
+  std::deque<Message> messages;
+};
+
+// Adds a message at the front, dropping the oldest when the buffer is full.
+void push_message(MessageBuffer& buffer, Message message);
+
+// A transient text shown for a few seconds; in the error colour when `is_error`.
+struct NotificationMessage {
+  std::string text;
+  bool is_error = false;
+};
+
+// A pending delayed switch of the game state.
+struct SwitchGameStateTimer {
+  engine::Timer timer;
+  game_state::GameState state = game_state::GameState::LoadingPass1;
+};
+
+// The widget with keyboard focus and its border colour before it got focus.
+struct FocusElement {
+  engine::Entity entity;
+  assets::theme::Srgba border_color;
 };
 
 }  // namespace client::resources

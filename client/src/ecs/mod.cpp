@@ -1,0 +1,38 @@
+#include "ecs/mod.hpp"
+
+#include <engine/core/log.hpp>
+#include <engine/core/state.hpp>
+#include <engine/core/time.hpp>
+
+//PENDING #include "ecs/assets.hpp"
+#include "ecs/audio.hpp"
+#include "ecs/music.hpp"
+#include "game_state.hpp"
+#include "resources.hpp"
+
+namespace client::ecs {
+
+using game_state::GameState;
+using resources::SwitchGameStateTimer;
+
+void switch_game_state(engine::SystemContext& cx) {
+  auto pending = cx.get_resource_mut<SwitchGameStateTimer>();
+  if (!pending) return;
+  const auto delta = cx.resource<engine::Time<>>().delta();
+  pending->timer.tick(delta);
+  if (!pending.read().timer.just_finished()) return;
+  const GameState target = pending.read().state;
+  engine::log::info("Game state timer, switching to {}", game_state::name(target));
+  cx.commands().remove_resource<SwitchGameStateTimer>();
+  engine::set_next_state(cx.world(), target);
+}
+
+void ClientPlugin::build(engine::App& app) {
+  //PENDING app.add_plugin(assets::AssetLoadPlugin{});
+  app.add_plugin(audio::AudioVolumePlugin{});
+  app.add_plugin(music::MusicPlugin{});
+  app.add_system(engine::Phase::Update, switch_game_state, "switch_game_state")
+      .run_if(engine::resource_exists<SwitchGameStateTimer>());
+}
+
+}  // namespace client::ecs
