@@ -1,0 +1,85 @@
+// The FPS and RTT indicators and the frame-time diagnostics behind the FPS value.
+
+#include <gtest/gtest.h>
+
+#include <engine/ui/text.hpp>
+
+#include "ecs/perf_indicator.hpp"
+#include "shell2_fixture.hpp"
+
+namespace {
+
+using namespace client::ecs::perf_indicator;
+using client::resources::RoundTripTime;
+using shell2_test::GameState;
+using shell2_test::ShellApp;
+
+TEST(PerfIndicatorFormat, TwoDecimalsAndMilliseconds) {
+  EXPECT_EQ(format_fps(59.996), "60.00");
+  EXPECT_EQ(format_fps(144.0), "144.00");
+  EXPECT_EQ(format_rtt(0.0421), "42.10ms");
+  EXPECT_EQ(format_rtt(0.0), "0.00ms");
+  EXPECT_EQ(format_rtt(1.5), "1500.00ms");
+}
+
+TEST(FrameTimeDiagnostics, KeepsA120FrameHistoryAndAnExponentialAverage) {
+  FrameTimeDiagnostics d;
+  d.add(30.0);
+  EXPECT_DOUBLE_EQ(*d.smoothed, 30.0);
+  d.add(151.0);
+  EXPECT_DOUBLE_EQ(*d.smoothed, 30.0 + 121.0 * 2.0 / 121.0);
+  for (int i = 0; i < 200; ++i) d.add(60.0);
+  EXPECT_EQ(d.history.size(), 120u);
+  EXPECT_NEAR(*d.smoothed, 60.0, 0.01);
+}
+
+struct IndicatorApp : ShellApp {
+  IndicatorApp() : ShellApp(GameState::LoadingPass2) {
+    app.add_plugin(FrameTimeDiagnosticsPlugin{});
+    app.add_plugin(PerformanceIndicatorPlugin{});
+  }
+  template <class Marker>
+  std::vector<std::string> texts() {
+    std::vector<std::string> out;
+    for (auto [t] : world().query<const engine::ui::Text>(engine::With<Marker>{})) out.push_back(t.text);
+    return out;
+  }
+};
+
+TEST(PerfIndicator, SpawnedOnceOnLeavingTheSecondLoadingPassAndKeptOnLaterScreens) {
+  IndicatorApp a;
+  a.frames(2);
+  EXPECT_TRUE(a.named("FPS").empty());
+  a.go_to(GameState::PreAuthentication);
+  a.go_to(GameState::Settings);
+  a.go_to(GameState::ShowLobbies);
+  EXPECT_EQ(a.named("FPS").size(), 1u);
+  EXPECT_EQ(a.named("RTT").size(), 1u);
+  EXPECT_EQ(a.texts<FpsText>().size(), 1u);
+}
+
+TEST(PerfIndicator, FpsShowsTheSmoothedRateAndRttTheRoundTripOnceItExists) {
+  IndicatorApp a;
+  a.go_to(GameState::PreAuthentication);
+  EXPECT_EQ(a.texts<RttText>(), std::vector<std::string>{"-"});  // no RoundTripTime yet
+  a.frames(5, 0.02);
+  EXPECT_EQ(a.texts<FpsText>(), std::vector<std::string>{format_fps(*a.world().resource<FrameTimeDiagnostics>().smoothed)});
+  a.world().insert_resource(RoundTripTime{0.0});
+  a.frame();
+  EXPECT_EQ(a.texts<RttText>(), std::vector<std::string>{"0.00ms"});
+  a.world().insert_resource(RoundTripTime{0.0421});
+  a.frame();
+  EXPECT_EQ(a.texts<RttText>(), std::vector<std::string>{"42.10ms"});
+}
+
+TEST(PerfIndicator, FpsKeepsItsTextWithoutAMeasurement) {
+  IndicatorApp a;
+  // Frames with no elapsed time give no measurement.
+  engine::set_next_state(a.world(), GameState::PreAuthentication);
+  a.app.update(engine::Duration::zero());
+  a.app.update(engine::Duration::zero());
+  EXPECT_FALSE(a.world().resource<FrameTimeDiagnostics>().smoothed);
+  EXPECT_EQ(a.texts<FpsText>(), std::vector<std::string>{"-"});
+}
+
+}  // namespace
