@@ -63,10 +63,11 @@ std::variant<std::unique_ptr<engine::App>, ConfigError> build_app(const std::opt
   // The state machine exists before the plugins that bind actions to its states.
   app->init_state(game_state::GameState::LoadingPass1);
 
+  // The asset source first: a missing or broken archive stops the client before a window opens.
+  app->add_plugin(engine::AssetPlugin(std::move(asset_settings)));
   app->add_plugin(std::move(window));
   app->add_plugin(engine::RenderPlugin{});
   app->add_plugin(engine::ui::UiPlugin{});
-  app->add_plugin(engine::AssetPlugin(std::move(asset_settings)));
   app->add_plugin(engine::AudioPlugin(backends.audio));
   app->add_plugin(engine::net::HttpClientPlugin{});
   app->add_plugin(ecs::ClientPlugin{});

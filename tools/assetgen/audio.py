@@ -178,7 +178,7 @@ def music(spec):
                 if s in (1, 3):
                     loop.add(start + s * beat, noise_hit(0.25, 14, seed + b * 8 + s, hp=False), gain=1.4)
             for s in range(16):
-                loop.add(start + s * beat / 4, noise_hit(0.06, 60, seed + b * 16 + s), pan=0.3, gain=0.6 if s % 2 else 1.0)
+                loop.add(start + s * beat / 4, noise_hit(0.05, 70, seed + b * 16 + s), pan=0.3, gain=0.2 if s % 2 else 0.35)
             for s in range(16):
                 if rng.random() < 0.55:
                     m = root + 12 + scale[rng.integers(0, 7)]

@@ -42,14 +42,31 @@ class Canvas:
         self.rgba = np.zeros((side, side, 4), np.float32)
         self.glows = []
 
-    def part(self, d, color, **kw):
-        rgb, a = sdf.shade(d, self.px, hexrgb(color) if isinstance(color, str) else color, **kw)
-        opacity = kw.pop("opacity", None) if False else None
-        over(self.rgba, rgb, a)
+    def _window(self, d):
+        """Row and column slices around the part's covered pixels, or None when it covers none."""
+        mask = d < self.px
+        rows = np.flatnonzero(mask.any(axis=1))
+        if rows.size == 0:
+            return None
+        cols = np.flatnonzero(mask.any(axis=0))
+        n = self.side
+        return (slice(max(rows[0] - 3, 0), min(rows[-1] + 4, n)), slice(max(cols[0] - 3, 0), min(cols[-1] + 4, n)))
+
+    def part(self, d, color, opacity=1.0, **kw):
+        """Shades a part and lays it over the canvas; only its bounding window is computed."""
+        win = self._window(d)
+        if win is None:
+            return
+        col = hexrgb(color) if isinstance(color, str) else color
+        if col.ndim == 3:
+            col = col[win]
+        if isinstance(kw.get("pattern"), np.ndarray):
+            kw["pattern"] = kw["pattern"][win]
+        rgb, a = sdf.shade(d[win], self.px, col, **kw)
+        over(self.rgba[win], rgb, a * opacity)
 
     def translucent(self, d, color, opacity, **kw):
-        rgb, a = sdf.shade(d, self.px, hexrgb(color), **kw)
-        over(self.rgba, rgb, a * opacity)
+        self.part(d, color, opacity=opacity, **kw)
 
     def glow(self, cx, cy, r, color, strength=1.0, stretch=1.0):
         self.glows.append((cx, cy, r, color, strength, stretch))
@@ -95,6 +112,9 @@ def _human(c, cls, p):
         nac = sdf.capsule(np.abs(x), y, w + 0.12, 0.25, w + 0.12, t + 0.05, 0.07, 0.085)
         c.part(nac, p["hull"], bevel=0.06, dome=True, pattern=pat)
         c.part(sdf.capsule(np.abs(x), y, w + 0.12, 0.22, w + 0.12, 0.05, 0.03), p["glass"], bevel=0.02, gloss=0.8)
+    if cls in ("ds", "bs"):
+        canard = sdf.polygon(np.abs(x), y, [(w * 0.5, n - 0.35), (w + 0.16, n - 0.6), (w + 0.16, n - 0.68), (w * 0.5, n - 0.6)])
+        c.part(canard, p["hull2"], bevel=0.02, pattern=pat)
     hull = _hull(x, y, [(n, 0.0), (n - 0.25, w * 0.45), (0.2, w), (t + 0.2, w), (t, w * 0.8)])
     c.part(hull, p["hull"], bevel=0.12, pattern=pat)
     stripe = sdf.subtract(sdf.box(x, y, 0, (n + t) / 2 - 0.05, 0.025, (n - t) / 2 - 0.2), -hull)
@@ -270,17 +290,55 @@ def _starbase(c, faction, p):
         c.part(cells + 0.02, p["hull"], bevel=0.08, dome=True, gloss=0.7)
         c.part(sdf.circle(x, y, 0, 0, 0.1), p["glass"], bevel=0.08, dome=True, gloss=1)
     else:
-        rust = noise.fbm3(x * 6, y * 6, np.full_like(x, 1.0), 5, 23)
-        col = lambda b: hexrgb(b) * (1 - smoothstep(0.55, 0.7, rust))[..., None] + hexrgb("#8a4a2a") * smoothstep(0.55, 0.7, rust)[..., None]
-        blocks = sdf.union(sdf.box(x, y, -0.1, 0.1, 0.45, 0.35, 0.04), sdf.box(x, y, 0.45, -0.35, 0.3, 0.25, 0.03),
-                           sdf.circle(x, y, -0.5, -0.45, 0.3))
-        c.part(sdf.capsule(x, y, -0.7, 0.75, 0.6, -0.6, 0.06), col("#4a4640"), bevel=0.03, pattern=pat)
-        c.part(sdf.capsule(x, y, 0.75, 0.55, -0.8, -0.1, 0.05), col("#4a4640"), bevel=0.03, pattern=pat)
-        c.part(blocks, col("#6a665e"), bevel=0.06, pattern=pat)
-        c.part(sdf.circle(x, y, -0.5, -0.45, 0.14), p["accent"], bevel=0.08, dome=True)
-        c.part(sdf.box(x, y, -0.1, 0.1, 0.2, 0.06, 0.02), p["glass"], bevel=0.02, gloss=0.8)
-        for gx, gy in ((-0.7, 0.75), (0.6, -0.6), (0.75, 0.55)):
-            c.glow(gx, gy, 0.07, p["glow"], 0.8)
+        # A hollowed asteroid with bolted-on modules.
+        lumps = noise.fbm3(x * 2.2, y * 2.2, np.full_like(x, 3.0), 5, 23) - 0.5
+        rock = sdf.ellipse(x, y, 0, 0, 0.78, 0.7) + lumps * 0.22
+        grain = 0.8 + 0.35 * noise.fbm3(x * 9, y * 9, np.full_like(x, 1.0), 5, 24)
+        craters = np.ones_like(x)
+        rng = np.random.default_rng(41)
+        for _ in range(14):
+            cx, cy, cr = rng.uniform(-0.55, 0.55), rng.uniform(-0.5, 0.5), rng.uniform(0.04, 0.12)
+            d = np.hypot(x - cx, y - cy) / cr
+            craters *= 1 - 0.35 * smoothstep(1.0, 0.6, d) + 0.15 * np.exp(-((d - 1.05) / 0.15) ** 2)
+        c.part(rock, "#6e6258", bevel=0.25, dome=True, pattern=grain * craters, gloss=0.1)
+        rust = noise.fbm3(x * 6, y * 6, np.full_like(x, 1.0), 5, 25)
+        metal = lambda b: hexrgb(b) * (1 - smoothstep(0.55, 0.7, rust))[..., None] + hexrgb("#8a4a2a") * smoothstep(0.55, 0.7, rust)[..., None]
+        c.part(sdf.box(x, y, -0.2, 0.25, 0.22, 0.12, 0.02), metal("#5a5650"), bevel=0.03, pattern=pat)
+        c.part(sdf.box(x, y, 0.3, -0.2, 0.14, 0.2, 0.02), metal("#4a4640"), bevel=0.03, pattern=pat)
+        c.part(sdf.capsule(x, y, 0.25, 0.45, 0.95, 0.85, 0.035), p["dark"], bevel=0.02)
+        c.part(sdf.capsule(x, y, -0.4, -0.35, -0.9, -0.8, 0.03), p["dark"], bevel=0.02)
+        c.part(sdf.circle(x, y, -0.35, -0.2, 0.13), metal("#6a665e"), bevel=0.1, dome=True, gloss=0.4)
+        c.part(sdf.circle(x, y, -0.35, -0.2, 0.06), p["accent"], bevel=0.05, dome=True, gloss=0.9)
+        c.part(sdf.box(x, y, -0.2, 0.25, 0.12, 0.03, 0.01), p["glass"], bevel=0.01, gloss=0.8)
+        for gx, gy in ((0.95, 0.85), (-0.9, -0.8), (0.3, -0.42), (-0.05, 0.55)):
+            c.glow(gx, gy, 0.06, p["glow"], 0.8)
+
+
+TURRETS = {"cs": [0.0], "as": [0.15, -0.3], "bs": [0.3, -0.05, -0.4]}
+
+
+def _turrets(c, cls, p):
+    """Gun turrets along the hull of the bigger metal classes: pairs of domes with twin barrels."""
+    k = CLASS[cls]
+    w = k["width"]
+    for yy in TURRETS.get(cls, []):
+        for s in (-1, 1):
+            tx = s * w * 0.5
+            r = 0.05 if cls != "bs" else 0.055
+            for b in (-1, 1):
+                barrel = sdf.capsule(c.x, c.y, tx + b * r * 0.35, yy, tx + b * r * 0.35, yy + r * 2.4, r * 0.18)
+                c.part(barrel, p["dark"], bevel=0.01, gloss=0.5)
+            c.part(sdf.circle(c.x, c.y, tx, yy, r), p["hull2"], bevel=0.04, dome=True, gloss=0.6)
+            c.part(sdf.circle(c.x, c.y, tx, yy, r * 0.35), p["accent"], bevel=0.02, dome=True, gloss=0.8)
+
+
+def _lights(c, cls, p):
+    """Glowing pods along the hull of the bigger organic classes."""
+    w = CLASS[cls]["width"]
+    for yy in TURRETS.get(cls, []):
+        for s in (-1, 1):
+            c.part(sdf.circle(c.x, c.y, s * w * 0.55, yy, 0.035), p["glass"], bevel=0.03, dome=True, gloss=1.0)
+            c.glow(s * w * 0.55, yy, 0.05, p["glow"], 0.35)
 
 
 BUILDERS = {"human": _human, "glies": _glies, "trappist": _trappist, "wasp": _wasp, "pirate": _pirate}
@@ -294,4 +352,8 @@ def ship(faction, cls, side=None, fill=None):
         _starbase(c, faction, p)
     else:
         BUILDERS[faction](c, cls, p)
+        if faction in ("human", "trappist", "pirate"):
+            _turrets(c, cls, p)
+        else:
+            _lights(c, cls, p)
     return c.finish()

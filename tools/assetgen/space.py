@@ -38,9 +38,9 @@ def nebula(size=4096, seed=11):
     glow_b = smoothstep(0.48, 0.9, b) * (0.25 + 0.75 * band)
     img = np.zeros((base, base, 3), np.float32)
     img += hexrgb("#03040b")
-    img += glow_a[..., None] * hexrgb("#3b1660") * 1.3
-    img += glow_b[..., None] * hexrgb("#0f4a6e") * 1.2
-    img += (glow_a * glow_b)[..., None] * hexrgb("#c0507a") * 0.9
+    img += glow_a[..., None] * hexrgb("#3b1660") * 1.4
+    img += glow_b[..., None] * hexrgb("#0f5a78") * 1.5
+    img += (glow_a * glow_b)[..., None] * hexrgb("#c0507a") * 1.2
     hot = smoothstep(0.7, 0.95, a * 0.5 + b * 0.5) * band
     img += hot[..., None] * hexrgb("#f0a060") * 0.35
     img *= (1 - 0.75 * smoothstep(0.55, 0.95, dust) * (0.4 + 0.6 * band))[..., None]
@@ -48,7 +48,7 @@ def nebula(size=4096, seed=11):
     out = np.asarray(pil).astype(np.float32) / 255
     rng = np.random.default_rng(seed)
     tints = [hexrgb(c) for c in ("#ffffff", "#cfe0ff", "#fff2d8", "#ffd6b0", "#b8ccff")]
-    counts = [(9000, 0.45, False, 0.35), (1800, 0.8, False, 0.7), (260, 1.3, False, 1.0), (40, 2.2, True, 1.0)]
+    counts = [(16000, 0.45, False, 0.3), (1800, 0.8, False, 0.7), (260, 1.3, False, 1.0), (40, 2.2, True, 1.0)]
     for count, radius, sharp, bright in counts:
         patch = _star_patch(radius, sharp)
         n = patch.shape[0] // 2

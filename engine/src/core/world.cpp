@@ -11,6 +11,7 @@ World::World() = default;
 World::~World() {
     // Resources first: they may hold handles or entities but never storages.
     resources_.clear();
+    storage_cache_.clear();
     storages_.clear();
 }
 
@@ -156,6 +157,22 @@ void World::flush_commands() {
     }
     for (auto& [type, storage] : storages_)
         if (storage->needs_compaction()) storage->compact();
+}
+
+}  // namespace engine
+
+namespace engine {
+
+bool World::layouts_match(const detail::StorageBase* driver, const detail::StorageBase* other) const {
+    if (driver == other) return true;
+    auto [it, fresh] = layout_matches_.try_emplace({driver, other}, LayoutMatch{0, 0, false});
+    LayoutMatch& m = it->second;
+    if (fresh || m.driver_version != driver->layout_version() || m.other_version != other->layout_version()) {
+        m.driver_version = driver->layout_version();
+        m.other_version = other->layout_version();
+        m.match = driver->same_layout_prefix_of(*other);
+    }
+    return m.match;
 }
 
 }  // namespace engine

@@ -105,7 +105,11 @@ struct Texture {
   std::uint64_t revision = 0;
   bool target = false;
   bool used = false;
+  std::uint64_t last_used_frame = 0;
 };
+
+// Textures of images no frame has drawn with for this many frames are freed.
+constexpr std::uint64_t kTextureIdleFrames = 600;
 
 struct Intermediate {
   GLuint ms_fbo = 0, ms_rb = 0;        // multisampled colour, when samples > 1
@@ -168,6 +172,7 @@ class GlBackend final : public RenderBackend {
   std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, BloomChain> blooms_;
   std::vector<std::uint8_t> upload_;
   const RenderFrame* frame_ = nullptr;
+  std::uint64_t frame_number_ = 0;
 };
 
 GlBackend::~GlBackend() {
@@ -279,12 +284,12 @@ void GlBackend::ensure_window_target(std::uint32_t w, std::uint32_t h) {
 }
 
 void GlBackend::sync_textures(const RenderFrame& frame) {
-  for (auto& [id, t] : images_) t.used = false;
+  ++frame_number_;
   for (const FrameImage& fi : frame.images) {
     if (fi.image == nullptr || fi.image->empty()) continue;
     const Image& img = *fi.image;
     Texture& t = images_[fi.id];
-    t.used = true;
+    t.last_used_frame = frame_number_;
     if (t.tex != 0 && t.revision == img.revision()) continue;
     t.revision = img.revision();
     if (img.is_render_target()) {
@@ -320,9 +325,9 @@ void GlBackend::sync_textures(const RenderFrame& frame) {
     t.height = img.height();
     t.target = false;
   }
-  // Free textures of images no longer drawn for a frame.
+  // Free textures of images not drawn with for a while.
   for (auto it = images_.begin(); it != images_.end();) {
-    if (!it->second.used) {
+    if (frame_number_ - it->second.last_used_frame > kTextureIdleFrames) {
       glDeleteTextures(1, &it->second.tex);
       if (it->second.fbo != 0) glDeleteFramebuffers(1, &it->second.fbo);
       it = images_.erase(it);

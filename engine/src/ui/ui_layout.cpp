@@ -83,15 +83,15 @@ bool anything_changed(SystemContext& cx) {
 const Font* font_of(const World& w, const TextFont* tf) {
     const auto* fonts = w.get_resource<Assets<Font>>();
     if (!fonts) return nullptr;
-    if (tf && tf->font) return fonts->get(*tf->font);
+    if (tf && tf->font) return fonts->get(tf->font);
     const auto* def = w.get_resource<DefaultFont>();
     return def ? fonts->get(def->font) : nullptr;
 }
 
-std::optional<Handle<Font>> font_handle(const World& w, const TextFont* tf) {
+Handle<Font> font_handle(const World& w, const TextFont* tf) {
     if (tf && tf->font) return tf->font;
     if (const auto* def = w.get_resource<DefaultFont>()) return def->font;
-    return std::nullopt;
+    return {};
 }
 
 TextStyle text_style(const TextFont* tf, const TextBlock* tb, float scale, std::optional<float> wrap) {
@@ -331,7 +331,7 @@ void draw_node(const World& w, const Tables& tb, Entity e, const ComputedNode& c
         if (style.justify == JustifyText::Right) x += cw - laid.size.x;
         UiGlyphRun run;
         run.origin = Vec2{x, cy};
-        run.font = *handle;
+        run.font = handle;
         run.font_size = style.size;
         const TextColor* tc = tb.get<TextColor>(e);
         run.color = tc ? tc->color : Color::white();

@@ -6,8 +6,18 @@
 namespace engine {
 
 std::optional<Vec2> Window::cursor_position() const {
+  const auto p = physical_cursor_position();
+  if (!p) return std::nullopt;
+  return *p / scale_factor();
+}
+
+std::optional<Vec2> Window::physical_cursor_position() const {
   if (!physical_cursor) return std::nullopt;
-  return *physical_cursor / scale_factor();
+  const Vec2 p = *physical_cursor;
+  if (p.x < 0.0f || p.y < 0.0f || p.x >= static_cast<float>(physical_width()) ||
+      p.y >= static_cast<float>(physical_height()))
+    return std::nullopt;
+  return p;
 }
 
 bool keyboard_changed(const World& world) {

@@ -204,4 +204,51 @@ TEST_F(DemoScene, ResizedWindowAndImageTargetKeepDrawing) {
   expect_rgb(pixel_at(*shot, {199, 99}), {10, 200, 10}, 2, "after resize");
 }
 
+TEST_F(DemoScene, UiItemsDrawOverTheWorldWithMeasuredText) {
+  World& w = app_.world();
+  Camera cam;
+  cam.clear_color = ClearColorConfig::custom(Color::black());
+  w.spawn(cam, Transform{});
+  auto font = w.resource_mut<Assets<Font>>()->add(std::move(std::get<Font>(Font::from_bytes(read_file(KELVA_TEST_FONT)))));
+  const Font& f = *w.resource<Assets<Font>>().get(font);
+  const TextStyle style{.size = 32};
+  const TextLayout layout = layout_text(f, "HI", style);
+  UiDrawList list;
+  list.items.push_back({UiRoundedRect{.rect = {10, 10, 100, 60}, .background = Color::srgb_u8(0, 0, 200),
+                                      .border_widths = {3, 3, 3, 3},
+                                      .border_colors = {Color::white(), Color::white(), Color::white(), Color::white()},
+                                      .corner_radii = {10, 10, 10, 10}},
+                        std::nullopt, Entity::null()});
+  list.items.push_back({UiGlyphRun{.origin = {20, 20}, .font = font, .font_size = 32, .color = Color::srgb_u8(255, 255, 0),
+                                   .glyphs = layout.glyphs},
+                        std::nullopt, Entity::null()});
+  w.insert_resource(std::move(list));
+  for (int i = 0; i < 2; ++i) app_.update_secs(1.0 / 60.0);
+  auto shot = capture_window(w);
+  ASSERT_TRUE(shot.has_value());
+  save_screenshot(w, "demo_ui.png");
+  expect_rgb(pixel_at(*shot, {100, 60}), {0, 0, 200}, 3, "rect background");
+  expect_rgb(pixel_at(*shot, {11, 40}), {255, 255, 255}, 3, "left border");
+  expect_rgb(pixel_at(*shot, {11, 11}), {0, 0, 0}, 3, "rounded corner");
+  // The yellow glyphs lie inside the measured box and nowhere right of it.
+  int inside = 0, outside = 0;
+  for (std::uint32_t y = 20; y < 20 + static_cast<std::uint32_t>(layout.size.y); ++y)
+    for (std::uint32_t x = 14; x < 106; ++x) {
+      const auto p = pixel_at(*shot, {x, y});
+      const bool yellow = p[0] > 200 && p[1] > 200 && p[2] < 80;
+      if (x < 20 + layout.size.x + 1) inside += yellow;
+      else outside += yellow;
+    }
+  EXPECT_GT(inside, 50);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(DemoScene, RunnerDrivesFramesUntilAnExitIsRequested) {
+  app_.add_system(Phase::Update, [](SystemContext& cx) {
+    if (++cx.local<int>() == 3) cx.exit(AppExit::error(7));
+  }, "stop_after_three");
+  EXPECT_EQ(app_.run().code, 7);
+  EXPECT_EQ(app_.frame_count(), 3u);
+}
+
 }  // namespace

@@ -177,6 +177,49 @@ TEST(WorldQuery, RemovingDuringIterationIsSafe) {
     EXPECT_EQ(w.query<const Score>().count(), 5u);
 }
 
+TEST(WorldQuery, RemovingLaterEntitiesOrComponentsDuringIterationSkipsThem) {
+    // Storages filled together share their layout; the query must notice removals made while iterating.
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < 6; ++i) es.push_back(w.spawn(Score{i}, Pos{}));
+    std::vector<int> seen;
+    for (auto [e, s, p] : w.query<Entity, const Score, const Pos>()) {
+        seen.push_back(s.value);
+        if (s.value == 1) w.despawn(es[3]);
+        if (s.value == 2) w.remove<Pos>(es[4]);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 5}));
+}
+
+TEST(WorldQuery, LargeWorldMixedLayouts) {
+    // Many entities, some lacking a component or spawned in another order: slots differ between storages.
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < 5000; ++i) {
+        Entity e = i % 2 ? w.spawn(Pos{static_cast<float>(i), 0}, Score{i}) : w.spawn(Score{i}, Pos{static_cast<float>(i), 0});
+        if (i % 7 == 0) w.remove<Pos>(e);
+        es.push_back(e);
+    }
+    for (int i = 0; i < 5000; i += 11) w.despawn(es[i]);
+    w.flush_commands();
+    long sum = 0;
+    std::size_t n = 0;
+    for (auto [s, p] : w.query<const Score, const Pos>()) {
+        EXPECT_EQ(static_cast<float>(s.value), p.x);
+        sum += s.value;
+        ++n;
+    }
+    long want_sum = 0;
+    std::size_t want_n = 0;
+    for (int i = 0; i < 5000; ++i)
+        if (i % 7 != 0 && i % 11 != 0) {
+            want_sum += i;
+            ++want_n;
+        }
+    EXPECT_EQ(n, want_n);
+    EXPECT_EQ(sum, want_sum);
+}
+
 TEST(WorldQuery, SingleNeedsExactlyOne) {
     World w;
     EXPECT_FALSE(w.query<Entity>(With<Tag>{}).single());

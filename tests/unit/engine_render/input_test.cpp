@@ -111,6 +111,14 @@ TEST(Input, CursorIsLogicalAndConvertsToWorldThroughACamera) {
   ASSERT_TRUE(world.has_value());
   EXPECT_NEAR(world->x, 100 + 1000.0f, 1e-2f);
   EXPECT_NEAR(world->y, 200 + 750.0f, 1e-2f);
+  for (const Vec2 outside : {Vec2{800, 10}, Vec2{10, -1}}) {  // x must stay below the physical width
+    inject_cursor(w, outside);
+    app->update_secs(0.016);
+    EXPECT_FALSE(w.resource<Seen>().cursor.has_value());
+  }
+  inject_cursor(w, Vec2{799, 599});
+  app->update_secs(0.016);
+  EXPECT_TRUE(w.resource<Seen>().cursor.has_value());
   inject_cursor(w, std::nullopt);
   app->update_secs(0.016);
   EXPECT_FALSE(w.resource<Seen>().cursor.has_value());

@@ -145,12 +145,12 @@ TEST(UiNode, TextIsMeasuredWrappedAndJustified) {
     col.flex_direction = FlexDirection::Column;
     const Entity root = t.spawn(col);
     const Entity one = t.spawn(Node{}, root);
-    t.world().insert(one, Text{"Hello"}, TextFont{std::nullopt, 20.0f}, TextBlock{JustifyText::Center, LineBreak::WordBoundary},
+    t.world().insert(one, Text{"Hello"}, TextFont{Handle<Font>{}, 20.0f}, TextBlock{JustifyText::Center, LineBreak::WordBoundary},
                      TextColor{Color::linear(0, 0, 1)});
     Node narrow;
     narrow.width = px(60);
     const Entity wrapped = t.spawn(narrow, root);
-    t.world().insert(wrapped, Text{"many words here"}, TextFont{std::nullopt, 20.0f});
+    t.world().insert(wrapped, Text{"many words here"}, TextFont{Handle<Font>{}, 20.0f});
     t.frame();
 
     const ComputedNode& c1 = t.computed(one);

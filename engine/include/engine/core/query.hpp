@@ -43,6 +43,7 @@ enum class FilterKind : std::uint8_t { With, Without, Added, Changed };
 struct FilterTerm {
     FilterKind kind;
     const StorageBase* storage;  // nullptr when the type was never stored
+    bool aligned = false;        // laid out like the query's driver
 };
 
 template <class T>
@@ -128,7 +129,10 @@ public:
         iterator(Query* q, std::uint32_t pos, bool at_end = false) : q_(q), pos_(pos) {
             if (!at_end) settle();
         }
-        Item operator*() const { return q_->fetch(entity_, slots_); }
+        Item operator*() const {
+            if (dense_) return q_->fetch_dense(pos_);
+            return q_->fetch(entity_, slots_);
+        }
         iterator& operator++() {
             ++pos_;
             settle();
@@ -139,12 +143,16 @@ public:
 
     private:
         void settle() {
+            // Dense and nothing added or removed since the query was made: every slot matches.
+            dense_ = q_->dense_ && q_->world_->structure_version() == q_->dense_version_;
+            if (dense_) return;
             while (pos_ < q_->end_ && !q_->match(pos_, entity_, slots_)) ++pos_;
         }
         Query* q_ = nullptr;
         std::uint32_t pos_ = 0;
         Entity entity_;
         std::array<std::uint32_t, sizeof...(Terms)> slots_{};
+        bool dense_ = false;
     };
 
     template <class... Filters>
@@ -224,7 +232,7 @@ private:
             if (!s) missing_ = true;
             else filter_required_.push_back(s);
         }
-        filters_.push_back(detail::FilterTerm{FO::kind, s});
+        filters_.push_back(detail::FilterTerm{FO::kind, s, false});
     }
     void choose_driver() {
         if (missing_) {
@@ -235,6 +243,32 @@ private:
             driver_ = filter_required_.front();
         }
         if (!missing_) end_ = driver_ ? static_cast<std::uint32_t>(driver_->slots()) : world_->entity_slots();
+        if (driver_ && !missing_) {
+            align_terms(std::index_sequence_for<Terms...>{});
+            for (auto& f : filters_) f.aligned = f.storage && world_->layouts_match(driver_, f.storage);
+            // Dense: no holes, every storage laid out like the driver, only With filters; then every
+            // driver slot matches and all terms share it.
+            dense_ = driver_->holes() == 0 && all_storages_aligned(std::index_sequence_for<Terms...>{});
+            for (auto& f : filters_) dense_ = dense_ && f.kind == detail::FilterKind::With && f.aligned;
+        }
+        dense_version_ = world_->structure_version();
+    }
+    template <std::size_t... I>
+    bool all_storages_aligned(std::index_sequence<I...>) const {
+        return ((std::is_same_v<Terms, Entity> || aligned_[I]) && ...);
+    }
+    template <std::size_t... I>
+    void align_terms(std::index_sequence<I...>) {
+        ((aligned_[I] = align_term<I, Terms>()), ...);
+    }
+    template <std::size_t I, class T>
+    bool align_term() {
+        if constexpr (std::is_same_v<T, Entity>) {
+            return false;
+        } else {
+            auto* s = std::get<I>(storages_);
+            return s && world_->layouts_match(driver_, s);
+        }
     }
 
     bool match(std::uint32_t pos, Entity& e, std::array<std::uint32_t, sizeof...(Terms)>& slots) {
@@ -245,14 +279,20 @@ private:
             e = world_->entity_at_slot(pos);
             if (e.is_null()) return false;
         }
-        return match_entity(e, pos, slots);
+        // Layout shortcuts hold only while nothing was added or removed since the query was made.
+        return match_entity(e, pos, slots, driver_ != nullptr && world_->structure_version() == dense_version_);
     }
 
-    bool match_entity(Entity e, std::uint32_t hint, std::array<std::uint32_t, sizeof...(Terms)>& slots) {
+    // `iterating`: `hint` is the driver slot of `e` and the layouts are as when the query was made, so
+    // storages laid out like the driver hold `e` at `hint` too.
+    bool match_entity(Entity e, std::uint32_t hint, std::array<std::uint32_t, sizeof...(Terms)>& slots,
+                      bool iterating = false) {
         if (missing_) return false;
-        if (!find_slots(e, hint, slots, std::index_sequence_for<Terms...>{})) return false;
+        if (!find_slots(e, hint, iterating, slots, std::index_sequence_for<Terms...>{})) return false;
         for (const auto& f : filters_) {
-            std::uint32_t s = f.storage ? f.storage->find_hint(e, hint) : detail::kNoSlot;
+            std::uint32_t s = !f.storage           ? detail::kNoSlot
+                              : iterating && f.aligned ? hint
+                                                       : f.storage->find_hint(e, hint);
             switch (f.kind) {
                 case detail::FilterKind::With:
                     if (s == detail::kNoSlot) return false;
@@ -261,10 +301,10 @@ private:
                     if (s != detail::kNoSlot) return false;
                     break;
                 case detail::FilterKind::Added:
-                    if (s == detail::kNoSlot || !f.storage->ticks_at(s).is_added(last_run_)) return false;
+                    if (s == detail::kNoSlot || !(f.storage->added_at(s) > last_run_)) return false;
                     break;
                 case detail::FilterKind::Changed:
-                    if (s == detail::kNoSlot || !f.storage->ticks_at(s).is_changed(last_run_)) return false;
+                    if (s == detail::kNoSlot || !(f.storage->changed_at(s) > last_run_)) return false;
                     break;
             }
         }
@@ -272,20 +312,34 @@ private:
     }
 
     template <std::size_t... I>
-    bool find_slots(Entity e, std::uint32_t hint, std::array<std::uint32_t, sizeof...(Terms)>& slots,
+    bool find_slots(Entity e, std::uint32_t hint, bool iterating, std::array<std::uint32_t, sizeof...(Terms)>& slots,
                     std::index_sequence<I...>) {
-        return (find_slot<I, Terms>(e, hint, slots[I]) && ...);
+        return (find_slot<I, Terms>(e, hint, iterating, slots[I]) && ...);
     }
     template <std::size_t I, class T>
-    bool find_slot(Entity e, std::uint32_t hint, std::uint32_t& slot) {
+    bool find_slot(Entity e, std::uint32_t hint, bool iterating, std::uint32_t& slot) {
         if constexpr (std::is_same_v<T, Entity>) {
             return true;
         } else {
             auto* s = std::get<I>(storages_);
+            if (iterating && aligned_[I]) {
+                slot = hint;
+                return true;
+            }
             slot = s ? s->find_hint(e, hint) : detail::kNoSlot;
             if constexpr (detail::Term<T>::required) return slot != detail::kNoSlot;
             return true;
         }
+    }
+
+    Item fetch_dense(std::uint32_t pos) {
+        constexpr bool wants_entity = (std::is_same_v<Terms, Entity> || ...);
+        Entity e = wants_entity ? driver_->entity_at(pos) : Entity();
+        return fetch_all_at(e, pos, std::index_sequence_for<Terms...>{});
+    }
+    template <std::size_t... I>
+    Item fetch_all_at(Entity e, std::uint32_t pos, std::index_sequence<I...>) {
+        return Item(fetch_one<I, Terms>(e, ((void)I, pos))...);
     }
 
     Item fetch(Entity e, const std::array<std::uint32_t, sizeof...(Terms)>& slots) {
@@ -305,12 +359,12 @@ private:
             if constexpr (std::is_same_v<T, const C>) {
                 return s->at(slot);
             } else if constexpr (std::is_same_v<T, Mut<C>>) {
-                return Mut<C>(&s->at(slot), &s->ticks_at(slot).changed, this_run_);
+                return Mut<C>(&s->at(slot), s->changed_ptr(slot), this_run_);
             } else if constexpr (std::is_same_v<T, Opt<const C>>) {
                 return slot == detail::kNoSlot ? nullptr : &s->at(slot);
             } else {
                 if (slot == detail::kNoSlot) return Mut<C>();
-                return Mut<C>(&s->at(slot), &s->ticks_at(slot).changed, this_run_);
+                return Mut<C>(&s->at(slot), s->changed_ptr(slot), this_run_);
             }
         }
     }
@@ -323,6 +377,9 @@ private:
     std::vector<const detail::StorageBase*> filter_required_;
     std::vector<detail::FilterTerm> filters_;
     const detail::StorageBase* driver_ = nullptr;
+    std::array<bool, sizeof...(Terms)> aligned_{};
+    bool dense_ = false;
+    std::uint64_t dense_version_ = 0;
     bool missing_ = false;
     std::uint32_t end_ = 0;
 };

@@ -42,6 +42,9 @@ public:
     bool despawn(Entity e);
     // Number of alive entities.
     std::size_t entity_count() const { return alive_count_; }
+    // Reserves room for `n` more entities and, for each type in Cs, `n` more components.
+    template <class... Cs>
+    void reserve(std::size_t n);
     // All alive entities in index order.
     std::vector<Entity> entities() const;
 
@@ -159,6 +162,10 @@ public:
     // Not API: alive entity index range for entity-only queries.
     std::uint32_t entity_slots() const { return static_cast<std::uint32_t>(generations_.size()); }
     Entity entity_at_slot(std::uint32_t index) const;
+    // Not API: bumped by every add or removal of a component (any type).
+    std::uint64_t structure_version() const { return structure_version_; }
+    // Not API: true if `other` holds, slot for slot, the same entities as `driver` (cached per layout).
+    bool layouts_match(const detail::StorageBase* driver, const detail::StorageBase* other) const;
 
 private:
     struct ResourceBase {
@@ -184,10 +191,23 @@ private:
     std::vector<std::uint32_t> free_;
     std::size_t alive_count_ = 0;
     std::unordered_map<std::type_index, std::unique_ptr<detail::StorageBase>> storages_;
+    mutable std::unordered_map<const std::type_info*, detail::StorageBase*> storage_cache_;
+    struct LayoutMatch {
+        std::uint64_t driver_version;
+        std::uint64_t other_version;
+        bool match;
+    };
+    struct PairHash {
+        std::size_t operator()(const std::pair<const void*, const void*>& p) const noexcept {
+            return std::hash<const void*>{}(p.first) * 31 + std::hash<const void*>{}(p.second);
+        }
+    };
+    mutable std::unordered_map<std::pair<const void*, const void*>, LayoutMatch, PairHash> layout_matches_;
     std::unordered_map<std::type_index, std::unique_ptr<ResourceBase>> resources_;
     std::vector<detail::UniqueFunction<void(World&)>> commands_;
     Tick change_tick_ = 1;
     Tick last_run_ = 0;
+    std::uint64_t structure_version_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -195,22 +215,53 @@ private:
 
 template <class C>
 detail::Storage<C>* World::storage_if() const {
+    // Fast path keyed by the type_info address; the type_index map is the authority.
+    const std::type_info* key = &typeid(C);
+    if (auto it = storage_cache_.find(key); it != storage_cache_.end())
+        return static_cast<detail::Storage<C>*>(it->second);
     auto it = storages_.find(std::type_index(typeid(C)));
-    return it == storages_.end() ? nullptr : static_cast<detail::Storage<C>*>(it->second.get());
+    if (it == storages_.end()) return nullptr;
+    storage_cache_.emplace(key, it->second.get());
+    return static_cast<detail::Storage<C>*>(it->second.get());
 }
 
 template <class C>
 detail::Storage<C>& World::storage() {
+    if (auto* s = storage_if<C>()) return *s;
     auto& slot = storages_[std::type_index(typeid(C))];
-    if (!slot) slot = std::make_unique<detail::Storage<C>>();
+    if (!slot) {
+        slot = std::make_unique<detail::Storage<C>>();
+        slot->set_shared_version(&structure_version_);
+    }
+    storage_cache_.emplace(&typeid(C), slot.get());
     return *static_cast<detail::Storage<C>*>(slot.get());
 }
 
 template <class... Cs>
 Entity World::spawn(Cs&&... components) {
     Entity e = allocate();
-    (insert(e, std::forward<Cs>(components)), ...);
+    if constexpr (sizeof...(Cs) > 0) {
+        // A fresh entity has no components yet: push directly (a repeated type replaces).
+        auto add = [&]<class C>(C&& c) {
+            using T = std::decay_t<C>;
+            auto& s = storage<T>();
+            if (s.find(e) != detail::kNoSlot) {
+                insert(e, std::forward<C>(c));
+            } else {
+                T tmp(std::forward<C>(c));
+                s.push(e, std::move(tmp), change_tick_);
+            }
+        };
+        (add(std::forward<Cs>(components)), ...);
+    }
     return e;
+}
+
+template <class... Cs>
+void World::reserve(std::size_t n) {
+    generations_.reserve(generations_.size() + n);
+    alive_.reserve(alive_.size() + n);
+    (storage<Cs>().reserve(n), ...);
 }
 
 template <class C>
@@ -223,7 +274,7 @@ bool World::insert(Entity e, C&& component) {
         T tmp(std::forward<C>(component));
         s.at(slot).~T();
         ::new (static_cast<void*>(&s.at(slot))) T(std::move(tmp));
-        s.ticks_at(slot).changed = change_tick_;
+        *s.changed_ptr(slot) = change_tick_;
         return true;
     }
     T tmp(std::forward<C>(component));
@@ -277,7 +328,7 @@ Mut<C> World::get_mut(Entity e) {
     if (!s) return {};
     std::uint32_t slot = s->find(e);
     if (slot == detail::kNoSlot) return {};
-    return Mut<C>(&s->at(slot), &s->ticks_at(slot).changed, change_tick_);
+    return Mut<C>(&s->at(slot), s->changed_ptr(slot), change_tick_);
 }
 
 template <class C>

@@ -3,7 +3,6 @@
 // layout of the renderer, so measured and drawn text agree.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "engine/core/asset.hpp"
@@ -19,11 +18,11 @@ struct Text {
     friend bool operator==(const Text&, const Text&) = default;
 };
 
-// Font and size; the size is in logical px and is multiplied by the UI scale. Without a font the
-// renderer's DefaultFont is used. `weight` is kept for fonts with weights; a single-instance font
+// Font and size; the size is in logical px and is multiplied by the UI scale. With an empty handle
+// the renderer's DefaultFont is used. `weight` is kept for fonts with weights; a single-instance font
 // draws its own weight.
 struct TextFont {
-    std::optional<Handle<Font>> font;
+    Handle<Font> font;  // empty: the DefaultFont
     float font_size = 20.0f;
     std::uint16_t weight = 400;
     friend bool operator==(const TextFont&, const TextFont&) = default;

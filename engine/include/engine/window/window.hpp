@@ -42,7 +42,8 @@ struct Window {
   float scale_factor() const { return resolution.scale_factor(); }
   // Logical cursor position (top-left origin), none outside the window.
   std::optional<Vec2> cursor_position() const;
-  std::optional<Vec2> physical_cursor_position() const { return physical_cursor; }
+  // Physical cursor position, present only while 0 <= x < physical width and 0 <= y < height.
+  std::optional<Vec2> physical_cursor_position() const;
 };
 
 // Marker of the primary window entity.

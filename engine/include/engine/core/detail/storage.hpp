@@ -6,11 +6,13 @@
 // which the world calls only between systems, and before the slot buffer grows.
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <utility>
-#include <vector>
 
+#include "engine/core/detail/pod_array.hpp"
 #include "engine/core/entity.hpp"
 #include "engine/core/tick.hpp"
 
@@ -42,32 +44,57 @@ public:
     bool contains(Entity e) const { return find(e) != kNoSlot; }
     // Number of live components.
     std::size_t live() const { return entities_.size() - holes_; }
+    // Number of holes among the slots.
+    std::size_t holes() const { return holes_; }
     // Number of slots including holes.
     std::size_t slots() const { return entities_.size(); }
     Entity entity_at(std::uint32_t slot) const { return entities_[slot]; }
-    ComponentTicks& ticks_at(std::uint32_t slot) { return ticks_[slot]; }
-    const ComponentTicks& ticks_at(std::uint32_t slot) const { return ticks_[slot]; }
+    ComponentTicks ticks_at(std::uint32_t slot) const { return ComponentTicks{added_[slot], changed_[slot]}; }
+    Tick added_at(std::uint32_t slot) const { return added_[slot]; }
+    Tick changed_at(std::uint32_t slot) const { return changed_[slot]; }
+    Tick* changed_ptr(std::uint32_t slot) { return &changed_[slot]; }
     bool needs_compaction() const { return holes_ > 16 && holes_ * 2 > entities_.size(); }
+    // Bumped by every change of the slot layout (add, remove, compaction).
+    std::uint64_t layout_version() const { return layout_version_; }
+    // True if every slot of this storage holds the same entity (or hole) in `other`.
+    bool same_layout_prefix_of(const StorageBase& other) const {
+        if (other.entities_.size() < entities_.size()) return false;
+        return std::equal(entities_.begin(), entities_.end(), other.entities_.begin());
+    }
+    // Reserves room for `n` more components.
+    virtual void reserve(std::size_t n) = 0;
+    // Counter bumped, besides this storage's own, by every layout change (the world's).
+    void set_shared_version(std::uint64_t* counter) { shared_version_ = counter; }
 
 protected:
+    void bump_layout() {
+        ++layout_version_;
+        if (shared_version_) ++*shared_version_;
+    }
     std::uint32_t add_slot(Entity e, Tick tick) {
         auto slot = static_cast<std::uint32_t>(entities_.size());
-        if (e.index() >= sparse_.size()) sparse_.resize(std::size_t{e.index()} + 1 + sparse_.size() / 2, kNoSlot);
+        if (e.index() >= sparse_.size()) sparse_.resize(std::size_t{e.index()} + 1, kNoSlot);
         sparse_[e.index()] = slot;
+        bump_layout();
         entities_.push_back(e);
-        ticks_.push_back(ComponentTicks{tick, tick});
+        added_.push_back(tick);
+        changed_.push_back(tick);
         return slot;
     }
     void clear_slot(std::uint32_t slot) {
+        bump_layout();
         sparse_[entities_[slot].index()] = kNoSlot;
         entities_[slot] = Entity::null();
         ++holes_;
     }
 
-    std::vector<Entity> entities_;
-    std::vector<ComponentTicks> ticks_;
-    std::vector<std::uint32_t> sparse_;
+    PodArray<Entity> entities_;
+    PodArray<Tick> added_;
+    PodArray<Tick> changed_;
+    PodArray<std::uint32_t> sparse_;
     std::size_t holes_ = 0;
+    std::uint64_t layout_version_ = 0;
+    std::uint64_t* shared_version_ = nullptr;
 };
 
 template <class C>
@@ -87,7 +114,6 @@ public:
     C& at(std::uint32_t slot) { return data_[slot]; }
     const C& at(std::uint32_t slot) const { return data_[slot]; }
     C* data() { return data_; }
-    ComponentTicks* ticks() { return ticks_.data(); }
     const Entity* entities() const { return entities_.data(); }
 
     // Adds a component for `e` (which has none yet); returns its slot.
@@ -120,6 +146,7 @@ public:
     }
 
     void compact() override {
+        bump_layout();
         std::uint32_t j = 0;
         for (std::uint32_t i = 0; i < entities_.size(); ++i) {
             if (entities_[i].is_null()) continue;
@@ -127,39 +154,63 @@ public:
                 ::new (static_cast<void*>(data_ + j)) C(std::move(data_[i]));
                 data_[i].~C();
                 entities_[j] = entities_[i];
-                ticks_[j] = ticks_[i];
+                added_[j] = added_[i];
+                changed_[j] = changed_[i];
                 sparse_[entities_[j].index()] = j;
             }
             ++j;
         }
         entities_.resize(j);
-        ticks_.resize(j);
+        added_.resize(j);
+        changed_.resize(j);
         holes_ = 0;
+    }
+
+    void reserve(std::size_t n) override {
+        if (holes_ > 0) compact();
+        std::size_t want = entities_.size() + n;
+        if (want > capacity_) grow(want);
     }
 
 private:
     void trim_tail() {
         while (!entities_.empty() && entities_.back().is_null()) {
             entities_.pop_back();
-            ticks_.pop_back();
+            added_.pop_back();
+            changed_.pop_back();
             --holes_;
         }
     }
-    void grow() {
+    // Trivially copyable components grow in place with realloc; others are moved one by one.
+    static constexpr bool kRelocatable =
+        std::is_trivially_copyable_v<C> && alignof(C) <= alignof(std::max_align_t);
+
+    void grow(std::size_t at_least = 0) {
         std::size_t cap = capacity_ == 0 ? 16 : capacity_ * 2;
-        C* fresh = static_cast<C*>(::operator new(cap * sizeof(C), std::align_val_t{alignof(C)}));
-        for (std::size_t i = 0; i < entities_.size(); ++i) {
-            ::new (static_cast<void*>(fresh + i)) C(std::move(data_[i]));
-            data_[i].~C();
+        if (cap < at_least) cap = at_least;
+        if constexpr (kRelocatable) {
+            data_ = static_cast<C*>(grow_buffer(static_cast<void*>(data_), capacity_ * sizeof(C), cap * sizeof(C)));
+        } else {
+            C* fresh = static_cast<C*>(::operator new(cap * sizeof(C), std::align_val_t{alignof(C)}));
+            for (std::size_t i = 0; i < entities_.size(); ++i) {
+                ::new (static_cast<void*>(fresh + i)) C(std::move(data_[i]));
+                data_[i].~C();
+            }
+            release(data_, capacity_);
+            data_ = fresh;
         }
-        release(data_, capacity_);
-        data_ = fresh;
         capacity_ = cap;
         entities_.reserve(cap);
-        ticks_.reserve(cap);
+        added_.reserve(cap);
+        changed_.reserve(cap);
     }
-    static void release(C* p, std::size_t) {
-        if (p) ::operator delete(p, std::align_val_t{alignof(C)});
+    static void release(C* p, std::size_t capacity) {
+        if (!p) return;
+        if constexpr (kRelocatable) {
+            free_buffer(static_cast<void*>(p), capacity * sizeof(C));
+        } else {
+            ::operator delete(p, std::align_val_t{alignof(C)});
+        }
     }
 
     C* data_ = nullptr;
