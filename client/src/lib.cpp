@@ -17,7 +17,9 @@
 #include "components.hpp"
 #include "dotenv.hpp"
 #include "ecs/mod.hpp"
+#include "ecs/perf_indicator.hpp"
 #include "game_state.hpp"
+#include "notification.hpp"
 #include "resources.hpp"
 #include "zip_asset_reader.hpp"
 
@@ -69,6 +71,7 @@ std::variant<std::unique_ptr<engine::App>, ConfigError> build_app(const std::opt
   app->add_plugin(engine::RenderPlugin{});
   app->add_plugin(engine::ui::UiPlugin{});
   app->add_plugin(engine::AudioPlugin(backends.audio));
+  app->add_plugin(ecs::perf_indicator::FrameTimeDiagnosticsPlugin{});
   app->add_plugin(engine::net::HttpClientPlugin{});
   app->add_plugin(ecs::ClientPlugin{});
   app->add_plugin(shared::MovementPlugin{});
@@ -81,6 +84,8 @@ std::variant<std::unique_ptr<engine::App>, ConfigError> build_app(const std::opt
   app->insert_resource(resources::MessageBuffer{});
 
   app->add_message<resources::NotificationMessage>();
+  app->add_system(engine::Phase::Update, notification_handler, "notification_handler")
+      .run_if(engine::resource_exists<assets::theme::Theme>());
   return app;
 }
 

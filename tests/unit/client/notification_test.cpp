@@ -34,11 +34,8 @@ struct NotificationApp : ShellApp {
 TEST(Notification, ErrorAndPlainTextColoursInADialogBorderedInErrorColour) {
   struct Case {
     bool is_error;
-    Srgba (*expected)(const shell2_test::Theme&);
-  } cases[] = {
-      {true, [](const shell2_test::Theme& t) { return t.error_color; }},
-      {false, [](const shell2_test::Theme& t) { return t.text_color; }},
-  };
+    shell2_test::Srgba shell2_test::Theme::*expected;
+  } cases[] = {{true, &shell2_test::Theme::error_color}, {false, &shell2_test::Theme::text_color}};
   for (const auto& c : cases) {
     NotificationApp a;
     a.notify("Connection lost, trying to reconnect", c.is_error);
@@ -53,7 +50,7 @@ TEST(Notification, ErrorAndPlainTextColoursInADialogBorderedInErrorColour) {
     auto children = a.world().children_of(dialogs[0]);
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(a.world().get<engine::ui::Text>(children[0])->text, "Connection lost, trying to reconnect");
-    EXPECT_EQ(a.world().get<engine::ui::TextColor>(children[0])->color, c.expected(a.theme).to_color());
+    EXPECT_EQ(a.world().get<engine::ui::TextColor>(children[0])->color, (a.theme.*c.expected).to_color());
     EXPECT_EQ(a.world().get<engine::ui::TextFont>(children[0])->font_size, 18.0f);
   }
 }

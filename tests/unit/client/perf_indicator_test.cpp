@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <engine/ui/text.hpp>
 
 #include "ecs/perf_indicator.hpp"
@@ -30,7 +32,7 @@ TEST(FrameTimeDiagnostics, KeepsA120FrameHistoryAndAnExponentialAverage) {
   EXPECT_DOUBLE_EQ(*d.smoothed, 30.0 + 121.0 * 2.0 / 121.0);
   for (int i = 0; i < 200; ++i) d.add(60.0);
   EXPECT_EQ(d.history.size(), 120u);
-  EXPECT_NEAR(*d.smoothed, 60.0, 0.01);
+  EXPECT_NEAR(*d.smoothed, 60.0 + (32.0 - 60.0) * std::pow(1.0 - 2.0 / 121.0, 200), 1e-9);
 }
 
 struct IndicatorApp : ShellApp {
