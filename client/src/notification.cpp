@@ -6,7 +6,6 @@
 #include "assets/font.hpp"
 #include "assets/theme.hpp"
 #include "resources.hpp"
-#include "ui/dialog.hpp"
 #include "ui/mod.hpp"
 
 namespace client {

@@ -10,6 +10,7 @@
 
 #include <engine/core/entity.hpp>
 #include <engine/core/timer.hpp>
+#include <engine/render/color.hpp>
 #include <model/faction.hpp>
 
 #include "assets/theme.hpp"
@@ -91,7 +92,7 @@ struct SwitchGameStateTimer {
 // The widget with keyboard focus and its border colour before it got focus.
 struct FocusElement {
   engine::Entity entity;
-  assets::theme::Srgba border_color;
+  engine::Color border_color;
 };
 
 }  // namespace client::resources

@@ -66,17 +66,19 @@ def explosion_cells(first, count):
     r = np.hypot(x, y)
     ang = np.arctan2(y, x)
     rng = np.random.default_rng(5)
-    debris = [(rng.uniform(0, 2 * np.pi), rng.uniform(0.5, 1.0), rng.uniform(0.012, 0.03)) for _ in range(26)]
+    debris = [(rng.uniform(0, 2 * np.pi), rng.uniform(0.55, 1.0), rng.uniform(0.006, 0.014)) for _ in range(18)]
     out = []
     for i in range(first, first + count):
         t = i / (total - 1)
         img = np.zeros((n, n, 4), np.float32)
-        radius = 0.12 + 0.62 * (1 - (1 - t) ** 2.4)
+        radius = 0.14 + 0.72 * (1 - (1 - t) ** 3)
         warp = _upscale(noise.fbm3(hx * 2.5, hy * 2.5, np.full_like(hx, t * 2.2), 5, 31), n) - 0.5
         fine = _upscale(noise.fbm3(hx * 7, hy * 7, np.full_like(hx, 1 + t * 4), 4, 32), n) - 0.5
-        rr = r / radius + warp * 0.55 + fine * 0.25
-        density = smoothstep(1.05, 0.35, rr)
-        heat = np.clip((1 - t * 1.15) * (1.2 - rr * 0.8) + fine * 0.3, 0, 1)
+        rr = r / radius + warp * 0.6 + fine * 0.3
+        density = smoothstep(1.0, 0.3, rr)
+        # Billows: bright crests and darker folds inside the ball.
+        billow = 0.75 + 0.5 * np.abs(fine) * 2
+        heat = np.clip((1 - t * 1.1) * (1.35 - rr * 0.9) + fine * 0.35, 0, 1) * np.clip(billow, 0, 1.2)
         col = ramp(heat, [(0, "#2a2422"), (0.25, "#6a2a12"), (0.45, "#c8401a"), (0.65, "#ff8a1e"),
                           (0.85, "#ffd35a"), (1, "#fffbe8")])
         fade = smoothstep(1.0, 0.55, t)
@@ -93,7 +95,7 @@ def explosion_cells(first, count):
         for a, speed, size in debris:
             d = 0.1 + speed * 0.85 * (1 - (1 - t) ** 2)
             cx, cy = d * np.cos(a), d * np.sin(a)
-            strength = max(0.0, 1 - t * 1.4)
+            strength = max(0.0, 1 - t * 1.8)
             if strength <= 0:
                 continue
             # Only the window around the streak is touched.
@@ -104,8 +106,8 @@ def explosion_cells(first, count):
             if c1 <= c0 or r1 <= r0:
                 continue
             wx, wy = x[r0:r1, c0:c1], y[r0:r1, c0:c1]
-            trail = sdf.capsule(wx, wy, cx, cy, cx - np.cos(a) * 0.08, cy - np.sin(a) * 0.08, size, size * 0.3)
-            glow = np.exp(-np.clip(trail, 0, None) / 0.01) * strength
+            trail = sdf.capsule(wx, wy, cx, cy, cx - np.cos(a) * 0.05, cy - np.sin(a) * 0.05, size, size * 0.3)
+            glow = np.exp(-np.clip(trail, 0, None) / 0.006) * strength
             add_glow(img[r0:r1, c0:c1], hexrgb("#ffc060"), glow)
         # Keep the cell edge clear so neighbouring cells never bleed in when sampled.
         edge = smoothstep(1.0, 0.94, np.maximum(np.abs(x), np.abs(y)))

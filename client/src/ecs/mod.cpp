@@ -4,8 +4,8 @@
 #include <engine/core/state.hpp>
 #include <engine/core/time.hpp>
 
-//PENDING #include "ecs/assets.hpp"
 #include "ecs/animation.hpp"
+#include "ecs/assets.hpp"
 #include "ecs/audio.hpp"
 #include "ecs/camera.hpp"
 #include "ecs/input.hpp"
@@ -33,7 +33,7 @@ void switch_game_state(engine::SystemContext& cx) {
 }
 
 void ClientPlugin::build(engine::App& app) {
-  //PENDING app.add_plugin(assets::AssetLoadPlugin{});
+  app.add_plugin(assets::AssetLoadPlugin{});
   app.add_plugin(animation::AnimationPlugin{});
   app.add_plugin(audio::AudioVolumePlugin{});
   app.add_plugin(perf_indicator::PerformanceIndicatorPlugin{});

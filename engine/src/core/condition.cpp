@@ -12,6 +12,17 @@ struct Condition::Node {
     std::shared_ptr<Node> a;
     std::shared_ptr<Node> b;
 
+    std::shared_ptr<Node> clone() const {
+        auto n = std::make_shared<Node>();
+        n->kind = kind;
+        n->fn = fn;
+        n->name = name;
+        n->state.name = state.name;
+        if (a) n->a = a->clone();
+        if (b) n->b = b->clone();
+        return n;
+    }
+
     bool eval(World& world) const {
         switch (kind) {
             case Kind::Leaf: {
@@ -36,6 +47,8 @@ Condition::Condition(Fn fn, std::string name) : node_(std::make_shared<Node>()) 
 bool Condition::evaluate(World& world) const { return node_->eval(world); }
 
 const std::string& Condition::name() const { return node_->name; }
+
+Condition Condition::fresh_copy() const { return Condition(node_->clone()); }
 
 Condition operator&&(Condition a, Condition b) {
     auto n = std::make_shared<Condition::Node>();

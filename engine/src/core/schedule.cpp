@@ -45,7 +45,12 @@ void Schedule::chain_link(std::size_t first, std::size_t second) {
     dirty_ = true;
 }
 
-void Schedule::add_condition(std::size_t index, Condition c) { systems_.at(index)->conditions.push_back(std::move(c)); }
+void Schedule::add_condition(std::size_t index, Condition c) { add_shared_condition({index}, std::move(c)); }
+
+void Schedule::add_shared_condition(const std::vector<std::size_t>& indices, Condition c) {
+    auto shared = std::make_shared<SharedCondition>(SharedCondition{c.fresh_copy()});
+    for (auto i : indices) systems_.at(i)->conditions.push_back(shared);
+}
 
 // Topological order of the after/before edges; among systems free to run, the earliest registered
 // goes first, so unordered systems keep registration order.
@@ -95,9 +100,15 @@ void Schedule::sort() {
 
 void Schedule::run_systems(World& world) {
     if (dirty_) sort();
+    const std::uint64_t run = runs_++;
     for (Entry* e : sorted_) {
-        bool go = std::all_of(e->conditions.begin(), e->conditions.end(),
-                              [&](const Condition& c) { return c.evaluate(world); });
+        bool go = std::all_of(e->conditions.begin(), e->conditions.end(), [&](const auto& c) {
+            if (c->evaluated_in != run) {
+                c->value = c->condition.evaluate(world);
+                c->evaluated_in = run;
+            }
+            return c->value;
+        });
         if (go) run_system(world, e->state, e->fn);
     }
 }
@@ -125,7 +136,7 @@ SystemConfig& SystemConfig::before(std::string name) {
 }
 
 SystemConfig& SystemConfig::run_if(Condition c) {
-    for (auto id : ids_) schedule_->add_condition(id, c);
+    schedule_->add_shared_condition(ids_, std::move(c));
     return *this;
 }
 

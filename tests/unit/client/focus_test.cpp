@@ -10,6 +10,8 @@
 #include "assets/audio.hpp"
 #include "assets/theme_assets.hpp"
 #include "ecs/input.hpp"
+#include "ui/mod.hpp"
+#include "ui/mouse.hpp"
 #include "shell2_fixture.hpp"
 
 namespace {
@@ -25,11 +27,6 @@ using shell2_test::ShellApp;
 struct Received {
   std::vector<KeyEvent> events;
 };
-
-bool near(const engine::Color& a, const engine::Color& b) {
-  return std::abs(a.r - b.r) < 1e-5f && std::abs(a.g - b.g) < 1e-5f && std::abs(a.b - b.b) < 1e-5f &&
-         std::abs(a.a - b.a) < 1e-5f;
-}
 
 struct FocusApp : ShellApp {
   FocusApp() {
@@ -93,9 +90,9 @@ TEST(Focus, TabAndShiftTabCycleByFocusOrderWithWrapAndSwapBorderColours) {
       if (e == target)
         EXPECT_EQ(a.border(e), focus) << step;
       else
-        EXPECT_TRUE(near(a.border(e), original[e.to_bits()])) << step;
+        EXPECT_EQ(a.border(e), original[e.to_bits()]) << step;
     }
-    EXPECT_TRUE(near(a.world().resource<FocusElement>().border_color.to_color(), original[target.to_bits()])) << step;
+    EXPECT_EQ(a.world().resource<FocusElement>().border_color, original[target.to_bits()]) << step;
   };
   struct Step {
     bool backward;
@@ -252,7 +249,7 @@ TEST(Focus, ClickFocusesFocusableWidgetsOnly) {
   EXPECT_EQ(a.sounds(), 1u);
   click(second);
   EXPECT_EQ(a.focused(), second);
-  EXPECT_TRUE(near(a.border(first), first_border));
+  EXPECT_EQ(a.border(first), first_border);
   EXPECT_EQ(a.sounds(), 2u);
   click(plain);  // not focusable: the old widget keeps FocusElement but shows its normal border
   EXPECT_EQ(a.focused(), second);

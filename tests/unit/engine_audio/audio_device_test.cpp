@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -48,15 +49,17 @@ TEST(SdlAudioDevice, DiskDriverWritesTheMixedStreams) {
     ASSERT_NE(dev, nullptr) << error;
     auto a = dev->mixer().play(constant(0.25f, 1u << 20), StreamSettings{.looping = true, .volume = 1.0f});
     auto b = dev->mixer().play(constant(0.5f, 1u << 20), StreamSettings{.looping = true, .volume = 0.5f});
-    for (int i = 0; i < 100 && std::filesystem::file_size(path) < 64 * 1024; ++i) {
+    for (int i = 0; i < 100 && std::filesystem::file_size(path) < 128 * 1024; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
+  // Blocks mixed before the streams were added are silent; after them, every sample is the sum.
   std::ifstream in(path, std::ios::binary);
-  std::vector<float> samples(4096);
+  std::vector<float> samples(std::filesystem::file_size(path) / sizeof(float));
   in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
-  ASSERT_EQ(in.gcount(), static_cast<std::streamsize>(samples.size() * sizeof(float)));
-  for (float v : samples) ASSERT_FLOAT_EQ(v, 0.5f);
+  auto first = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0.0f; });
+  ASSERT_GE(samples.end() - first, 4096);
+  for (auto it = first; it != first + 4096; ++it) ASSERT_FLOAT_EQ(*it, 0.5f);
   std::filesystem::remove(path);
 }
 

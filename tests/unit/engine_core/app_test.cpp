@@ -120,6 +120,22 @@ TEST(AppConditions, GateSystemsAndCombine) {
     }
 }
 
+TEST(AppConditions, GroupConditionIsEvaluatedOncePerFrameForAllItsSystems) {
+    struct Resized {};
+    App app;
+    app.init_resource<Trace>();
+    app.add_message<Resized>();
+    app.add_systems(Phase::Update, {{"zoom", noting("zoom")}, {"minimap", noting("minimap")}}).run_if(on_message<Resized>());
+    Condition shared = on_message<Resized>();  // one value given to two systems: each gets its own cursor
+    app.add_system(Phase::Update, noting("alone"), "alone").run_if(shared);
+    app.add_system(Phase::Update, noting("alone2"), "alone2").run_if(shared);
+    app.world().write_message(Resized{});
+    app.world().write_message(Resized{});
+    app.update(0us);
+    app.update(0us);  // messages already read by both conditions
+    EXPECT_EQ(lines(app), (std::vector<std::string>{"zoom", "minimap", "alone", "alone2"}));
+}
+
 TEST(AppChangeDetection, AddedAndChangedRelativeToEachSystemsLastRun) {
     App app;
     struct Seen {

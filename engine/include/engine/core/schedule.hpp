@@ -2,6 +2,8 @@
 // Schedules: named phases in a fixed order; systems run in registration order unless ordered.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,9 @@ public:
     void chain_link(std::size_t first, std::size_t second);
     // System `index` runs only when `c` holds (all conditions must hold).
     void add_condition(std::size_t index, Condition c);
+    // Systems `indices` run only when `c` holds; `c` is evaluated once per run of the schedule, when
+    // the first of them is reached.
+    void add_shared_condition(const std::vector<std::size_t>& indices, Condition c);
     // Runs the systems in order, then applies the queued commands.
     void run(World& world);
     // Runs the systems in order without applying commands.
@@ -46,13 +51,18 @@ public:
     const std::string& name() const { return name_; }
 
 private:
+    struct SharedCondition {
+        Condition condition;
+        std::uint64_t evaluated_in = ~std::uint64_t{0};
+        bool value = false;
+    };
     struct Entry {
         SystemFn fn;
         detail::SystemState state;
         std::vector<std::string> after;
         std::vector<std::string> before;
         std::vector<std::size_t> after_ids;
-        std::vector<Condition> conditions;
+        std::vector<std::shared_ptr<SharedCondition>> conditions;
     };
     void sort();
 
@@ -60,6 +70,7 @@ private:
     std::vector<std::unique_ptr<Entry>> systems_;
     std::vector<Entry*> sorted_;
     bool dirty_ = true;
+    std::uint64_t runs_ = 0;
 };
 
 // Builder returned when systems are added: ordering and run conditions.
@@ -70,7 +81,7 @@ public:
     SystemConfig& after(std::string name);
     // Run before every system named `name` in the same schedule.
     SystemConfig& before(std::string name);
-    // Run only when `c` holds.
+    // Run only when `c` holds; for a group, `c` is evaluated once per frame for all its systems.
     SystemConfig& run_if(Condition c);
     // For a group: each system runs after the previous one of the group.
     SystemConfig& chain();

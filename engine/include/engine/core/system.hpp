@@ -124,6 +124,8 @@ public:
     bool evaluate(World& world) const;
     // The condition's readable form, e.g. "(a && !b)".
     const std::string& name() const;
+    // A copy with its own last-run ticks and message cursors (copies otherwise share them).
+    Condition fresh_copy() const;
 
     friend Condition operator&&(Condition a, Condition b);
     friend Condition operator||(Condition a, Condition b);

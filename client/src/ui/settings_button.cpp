@@ -1,0 +1,63 @@
+#include "ui/settings_button.hpp"
+
+#include <engine/core/state.hpp>
+
+#include "assets/audio.hpp"
+#include "game_state.hpp"
+#include "sound.hpp"
+
+namespace client::ui::settings_button {
+
+namespace {
+
+void open_settings(engine::SystemContext& cx, engine::Entity target) {
+  auto& world = cx.world();
+  const auto* open = world.get<OpenSettings>(target);
+  if (open == nullptr) return;
+  const std::uint8_t origin = open->origin;
+  if (const auto* sounds = world.get_resource<assets::audio::AudioAssets>()) play_sound(cx.commands(), sounds->click, 1.0f);
+  world.insert_resource(SettingsOrigin{origin});
+  engine::set_next_state(world, game_state::GameState::Settings);
+}
+
+}  // namespace
+
+void settings_clicked(engine::On<engine::ui::PointerClick>& event, engine::SystemContext& cx) {
+  open_settings(cx, event.entity());
+}
+
+void settings_applied(engine::On<KeyEvent>& event, engine::SystemContext& cx) {
+  if (event->key != engine::KeyCode::Enter) return;
+  open_settings(cx, event->entity);
+}
+
+engine::EntityCommands spawn_settings_button(engine::Commands commands, engine::Entity parent,
+                                             const assets::font::FontAssets& fonts, const assets::theme::Theme& theme,
+                                             std::uint8_t origin) {
+  engine::ui::Node node;
+  node.position_type = engine::ui::PositionType::Absolute;
+  node.left = engine::ui::vw(10);
+  node.top = engine::ui::px(10);
+  node.margin.left = engine::ui::px(20);
+  node.width = engine::ui::vh(5.5f);
+  node.min_height = engine::ui::vh(5);
+  node.border = engine::ui::UiRect::horizontal(engine::ui::px(1));
+  node.justify_content = engine::ui::JustifyContent::Center;
+  node.align_items = engine::ui::AlignItems::Center;
+  auto button = commands.spawn(node, engine::ui::Button{},
+                               engine::ui::BorderColor::all(theme.button_border_color.to_color()),
+                               engine::ui::BorderRadius::all(engine::ui::px(15)),
+                               engine::ui::BackgroundColor{engine::Color::none()}, HoverEffect{engine::Color::none()},
+                               FocusOrder{254}, OpenSettings{origin}, engine::Name{"Settings button"},
+                               engine::RenderLayers::layer(UI_LAYER));
+  button.set_parent(parent);
+  with_hover_color_and_focus_click(button);
+  button.observe<engine::ui::PointerPress>(button_pressed);
+  button.observe<engine::ui::PointerRelease>(button_released);
+  button.observe<engine::ui::PointerClick>(settings_clicked);
+  button.observe<KeyEvent>(settings_applied);
+  spawn_child(commands, button.id(), label("*", centred_style(fonts.orbitron, 20.0f, theme.text_color)));
+  return button;
+}
+
+}  // namespace client::ui::settings_button

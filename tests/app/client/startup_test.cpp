@@ -1,0 +1,117 @@
+// A headless client loads the generated asset pack from the folder and from the zip archive and
+// reaches the first interactive state; a missing file holds it in its loading state.
+
+#include <gtest/gtest.h>
+
+#include <engine/core/log.hpp>
+#include <engine/core/query.hpp>
+#include <engine/render/camera.hpp>
+
+#include "app_fixture.hpp"
+#include "asset_handles.hpp"
+#include "assets/audio.hpp"
+#include "assets/font.hpp"
+#include "assets/texture.hpp"
+#include "assets/theme_assets.hpp"
+#include "ecs/assets.hpp"
+#include "resources.hpp"
+#include "settings.hpp"
+
+namespace {
+
+using client::game_state::GameState;
+using client_test::HeadlessClient;
+
+const std::filesystem::path kAssetRoot = KELVA_ASSET_ROOT;
+const std::filesystem::path kAssetZip = KELVA_ASSET_ZIP;
+
+std::size_t loading_ui_count(engine::App& app) {
+  return app.world().query<const client::ecs::assets::LoadingUi>().count();
+}
+
+class Startup : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Startup, ReachesPreAuthenticationWithEveryCollection) {
+  const bool zip = std::string(GetParam()) == "zip";
+  HeadlessClient client;
+  ::setenv("KELVA_ASSETS_FORMAT", GetParam(), 1);
+  ::setenv("KELVA_ASSETS_PATH", (zip ? kAssetZip : kAssetRoot).c_str(), 1);
+  ASSERT_TRUE(client.start());
+  auto& world = client.app->world();
+  EXPECT_EQ(client.state(), GameState::LoadingPass1);
+  EXPECT_EQ(world.resource<client::resources::ApplicationConfiguration>().assets_format,
+            zip ? client::resources::AssetsFormat::Zip : client::resources::AssetsFormat::Folder);
+  EXPECT_TRUE(world.resource<client::resources::VisibleHudElements>().teamlist);
+  EXPECT_FALSE(world.resource<client::resources::VisibleHudElements>().refit);
+
+  ASSERT_TRUE(client.run_until_state(GameState::LoadingPass2));
+  EXPECT_TRUE(world.has_resource<client::assets::theme::Theme>());
+  EXPECT_TRUE(world.has_resource<client::resources::AssetHandles>());
+  EXPECT_EQ(loading_ui_count(*client.app), 1u);
+  const auto& theme = world.resource<client::assets::theme::Theme>();
+  EXPECT_EQ(world.resource<engine::ClearColor>().color, theme.background_color.to_color());
+
+  ASSERT_TRUE(client.run_until_state(GameState::PreAuthentication));
+  EXPECT_TRUE(world.has_resource<client::assets::font::FontAssets>());
+  EXPECT_TRUE(world.has_resource<client::assets::theme::ThemeAssets>());
+  EXPECT_TRUE(world.has_resource<client::assets::texture::TextureAssets>());
+  EXPECT_TRUE(world.has_resource<client::assets::audio::AudioAssets>());
+  EXPECT_EQ(loading_ui_count(*client.app), 0u);
+  const auto& textures = world.resource<client::assets::texture::TextureAssets>();
+  EXPECT_TRUE(world.resource<engine::Assets<engine::TextureAtlasLayout>>().contains(textures.torpedo_layout));
+  EXPECT_TRUE(world.resource<engine::Assets<engine::Image>>().contains(textures.pirate_sb));
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderAndZip, Startup, ::testing::Values("folder", "zip"));
+
+// A folder that mirrors the pack through symbolic links, leaving out one file.
+std::filesystem::path pack_without(const client_test::TempDir& dir, const std::string& missing) {
+  const auto root = dir.path() / "pack";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kAssetRoot)) {
+    if (!entry.is_regular_file()) continue;
+    const auto relative = std::filesystem::relative(entry.path(), kAssetRoot);
+    if (relative.generic_string() == missing) continue;
+    std::filesystem::create_directories((root / relative).parent_path());
+    std::filesystem::create_symlink(entry.path(), root / relative);
+  }
+  return root;
+}
+
+TEST(StartupFailure, MissingTextureHoldsTheLoadingScreen) {
+  HeadlessClient client;
+  engine::log::Capture log;
+  ::setenv("KELVA_ASSETS_PATH", pack_without(client.home, "textures/nebula.png").c_str(), 1);
+  ASSERT_TRUE(client.start());
+  ASSERT_TRUE(client.run_until_state(GameState::LoadingPass2));
+  client.run_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(client.state(), GameState::LoadingPass2);
+  EXPECT_EQ(loading_ui_count(*client.app), 1u);
+  EXPECT_FALSE(client.app->world().has_resource<client::assets::texture::TextureAssets>());
+  EXPECT_TRUE(log.contains_fragment("textures/nebula.png"));
+}
+
+TEST(StartupFailure, BrokenThemeHoldsTheFirstPass) {
+  HeadlessClient client;
+  engine::log::Capture log;
+  const auto root = pack_without(client.home, "themes/default.json");
+  client.home.write("pack/themes/default.json", "{\"focus_color\": \"#fff\", \"focus_color\": \"#000\"}");
+  ::setenv("KELVA_ASSETS_PATH", root.c_str(), 1);
+  ASSERT_TRUE(client.start());
+  client.run_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(client.state(), GameState::LoadingPass1);
+  EXPECT_FALSE(client.app->world().has_resource<client::assets::theme::Theme>());
+  EXPECT_TRUE(log.contains_fragment("Failed to load theme: duplicate field `focus_color`"));
+}
+
+TEST(StartupConfiguration, SettingsFileAndRelativeAssetPath) {
+  HeadlessClient client;
+  client.home.write("home/Library/Application Support/Kelva/settings.yml", "audio:\n  music: 0.80\n  effects: 0.1\n");
+  ::setenv("KELVA_AUDIO_MUSIC", "0.25", 1);
+  ASSERT_TRUE(client.start());
+  const auto& settings = client.app->world().resource<client::settings::Settings>();
+  EXPECT_FLOAT_EQ(settings.music, 0.25f);
+  EXPECT_FLOAT_EQ(settings.effects, 0.1f);
+  EXPECT_EQ(client.app->world().resource<client::resources::ApplicationConfiguration>().assets_path, "./assets");
+}
+
+}  // namespace
