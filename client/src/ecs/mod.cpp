@@ -12,6 +12,7 @@
 #include "ecs/messages.hpp"
 #include "ecs/music.hpp"
 #include "ecs/perf_indicator.hpp"
+#include "ecs/settings.hpp"
 #include "game_state.hpp"
 #include "resources.hpp"
 
@@ -39,6 +40,7 @@ void ClientPlugin::build(engine::App& app) {
   app.add_plugin(perf_indicator::PerformanceIndicatorPlugin{});
   app.add_plugin(input::InputPlugin{});
   app.add_plugin(music::MusicPlugin{});
+  app.add_plugin(settings::SettingsPlugin{});
   app.add_plugin(messages::MessagesPlugin{});
   app.add_system(engine::Phase::Startup, camera::spawn_ui_camera, "spawn_ui_camera");
   app.add_system(engine::Phase::Update, switch_game_state, "switch_game_state")

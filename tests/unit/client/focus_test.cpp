@@ -31,9 +31,6 @@ struct Received {
 struct FocusApp : ShellApp {
   FocusApp() {
     app.insert_resource(client::assets::audio::AudioAssets{});
-    engine::add_assets<client::assets::theme::Theme>(app);
-    auto handle = world().resource_mut<engine::Assets<client::assets::theme::Theme>>()->add(theme);
-    app.insert_resource(client::assets::theme::ThemeAssets{handle});
     app.init_resource<Received>();
     app.add_plugin(client::ecs::input::InputPlugin{});
     root = world().spawn(shell2_test::centred_row());

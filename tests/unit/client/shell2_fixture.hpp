@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <engine/core/app.hpp>
+#include <engine/core/asset.hpp>
 #include <engine/core/observer.hpp>
 #include <engine/core/state.hpp>
 #include <engine/render/render_plugin.hpp>
@@ -16,6 +17,7 @@
 
 #include "assets/font.hpp"
 #include "assets/theme.hpp"
+#include "assets/theme_assets.hpp"
 #include "game_state.hpp"
 #include "resources.hpp"
 
@@ -47,6 +49,10 @@ struct ShellApp {
     app.add_plugin(shared::LifetimePlugin{});
     app.insert_resource(theme);
     app.insert_resource(client::assets::font::FontAssets{});
+    // The theme asset as the first loading pass leaves it (click-to-focus reads it).
+    engine::add_assets<Theme>(app);
+    auto handle = world().resource_mut<engine::Assets<Theme>>()->add(theme);
+    app.insert_resource(client::assets::theme::ThemeAssets{handle});
   }
 
   engine::World& world() { return app.world(); }
