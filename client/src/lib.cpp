@@ -21,6 +21,7 @@
 #include "game_state.hpp"
 #include "notification.hpp"
 #include "resources.hpp"
+#include "ui/scale.hpp"
 #include "ui/slider.hpp"
 #include "zip_asset_reader.hpp"
 
@@ -75,6 +76,7 @@ std::variant<std::unique_ptr<engine::App>, ConfigError> build_app(const std::opt
   app->add_plugin(ecs::perf_indicator::FrameTimeDiagnosticsPlugin{});
   app->add_plugin(engine::net::HttpClientPlugin{});
   app->add_plugin(ecs::ClientPlugin{});
+  app->add_plugin(ui::scale::UiScalePlugin{});
   app->add_plugin(ui::slider::SliderPlugin{});
   app->add_plugin(shared::MovementPlugin{});
   app->add_plugin(shared::LifetimePlugin{});

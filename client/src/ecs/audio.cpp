@@ -10,7 +10,7 @@ namespace client::ecs::audio {
 using components::AudioChannel;
 using components::BaseVolume;
 
-float effective_volume(float base, AudioChannel channel, const settings::Settings& settings) {
+float effective_volume(float base, AudioChannel channel, const ::client::settings::Settings& settings) {
   const float factor = channel == AudioChannel::Music ? settings.music : settings.effects;
   const float volume = base * factor;
   if (std::isnan(volume) || volume < 0.0f) return 0.0f;

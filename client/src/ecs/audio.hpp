@@ -9,7 +9,7 @@
 namespace client::ecs::audio {
 
 // max(base * channel volume, 0); NaN gives 0.
-float effective_volume(float base, components::AudioChannel channel, const settings::Settings& settings);
+float effective_volume(float base, components::AudioChannel channel, const ::client::settings::Settings& settings);
 
 // Last phase, every frame: writes the effective volume into the sink of every sound whose
 // BaseVolume changed or whose sink appeared since the last run, and of every sound when Settings changed.

@@ -3,8 +3,6 @@
 #include <engine/core/commands.hpp>
 #include <engine/core/name.hpp>
 #include <engine/render/camera.hpp>
-#include <engine/render/transform.hpp>
-#include <engine/render/ui_draw.hpp>
 #include <engine/render/visibility.hpp>
 
 #include "ui/mod.hpp"
@@ -15,9 +13,8 @@ void spawn_ui_camera(engine::SystemContext& cx) {
   engine::Camera camera;
   camera.order = 2;
   camera.msaa_samples = 4;
-  cx.commands().spawn(engine::Camera2d{}, camera, engine::OrthographicProjection{}, engine::Transform{},
-                      engine::GlobalTransform{}, engine::RenderLayers::layer(ui::UI_LAYER),
-                      engine::IsDefaultUiCamera{}, engine::Name{"UI Camera"});
+  cx.commands().spawn(engine::Camera2d{}, camera, engine::OrthographicProjection{},
+                      engine::RenderLayers::layer(ui::UI_LAYER), engine::Name{"UI Camera"}, UiCamera{});
 }
 
 }  // namespace client::ecs::camera

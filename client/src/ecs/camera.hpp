@@ -5,8 +5,10 @@
 
 namespace client::ecs::camera {
 
-// Start-up: spawns the 2D "UI Camera": order 2, render layer 2, 4-sample multisampling, clearing
-// with the world's clear colour when it is the first camera drawing into the window.
+// Marker of the UI camera.
+struct UiCamera {};
+
+// Start-up: spawns "UI Camera", order 2, layer 2, 4-sample multisampling, default clear colour.
 void spawn_ui_camera(engine::SystemContext& cx);
 
 }  // namespace client::ecs::camera

@@ -14,6 +14,7 @@
 #include "assets/font.hpp"
 #include "assets/theme.hpp"
 #include "components.hpp"
+#include "ecs/text_formats.hpp"
 #include "game_state.hpp"
 #include "resources.hpp"
 #include "ui/mod.hpp"
@@ -21,11 +22,6 @@
 namespace client::ecs::messages {
 
 using game_state::GameState;
-
-float message_alpha(bool shown, double age_secs) {
-  if (shown || age_secs < 6.0) return 1.0f;
-  return static_cast<float>(std::clamp(1.0 - (age_secs - 6.0) * 0.5, 0.0, 1.0));
-}
 
 void clear_messages(engine::SystemContext& cx) {
   if (auto buffer = cx.get_resource_mut<resources::MessageBuffer>()) buffer->messages.clear();
@@ -87,7 +83,7 @@ void update_messages_visibility(engine::SystemContext& cx) {
     engine::Color color = theme->neutral_color.with_alpha(0.0f).to_color();
     if (i < buffer->messages.size()) {
       const resources::Message& m = buffer->messages[i];
-      const float alpha = message_alpha(shown, now - m.received_secs);
+      const float alpha = text_formats::message_alpha(shown, now - m.received_secs);
       text = m.text;
       color = assets::theme::faction_color(*theme, static_cast<std::uint8_t>(m.faction)).with_alpha(alpha).to_color();
     }

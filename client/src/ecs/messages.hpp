@@ -13,10 +13,6 @@ struct MessageBox {};
 // Number of labels (lines) in the message box.
 inline constexpr std::size_t MESSAGE_BOX_LINES = 15;
 
-// Alpha of a message `age_secs` old: 1.0 while `shown`; else 1.0 below 6 s, then falling by 0.5 per
-// second to 0.0 (computed in f64).
-float message_alpha(bool shown, double age_secs);
-
 // Empties MessageBuffer (on entering ConnectGameServer).
 void clear_messages(engine::SystemContext& cx);
 // Spawns the message box with its 15 labels unless one exists (on entering FactionSelection).

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include <fmt/format.h>
-
 #include <engine/core/commands.hpp>
 #include <engine/core/name.hpp>
 #include <engine/core/state.hpp>
@@ -12,6 +10,7 @@
 #include <engine/ui/text.hpp>
 
 #include "assets/theme.hpp"
+#include "ecs/text_formats.hpp"
 #include "game_state.hpp"
 
 namespace client::ecs::perf_indicator {
@@ -60,10 +59,6 @@ void FrameTimeDiagnosticsPlugin::build(engine::App& app) {
   app.add_system(engine::Phase::First, measure_frame_time, "measure_frame_time");
 }
 
-std::string format_fps(double fps) { return fmt::format("{:.2f}", fps); }
-
-std::string format_rtt(double secs) { return fmt::format("{:.2f}ms", secs * 1000.0); }
-
 void spawn_fps(engine::SystemContext& cx) { spawn_indicator<FpsText>(cx, 10.0f, "FPS", "FPS: "); }
 
 void spawn_rtt(engine::SystemContext& cx) { spawn_indicator<RttText>(cx, 25.0f, "RTT", "RTT: "); }
@@ -71,12 +66,12 @@ void spawn_rtt(engine::SystemContext& cx) { spawn_indicator<RttText>(cx, 25.0f, 
 void fps_display(engine::SystemContext& cx) {
   const auto* diagnostics = cx.get_resource<FrameTimeDiagnostics>();
   if (!diagnostics || !diagnostics->smoothed) return;
-  const std::string text = format_fps(*diagnostics->smoothed);
+  const std::string text = text_formats::fps_text(*diagnostics->smoothed);
   for (auto [value] : cx.query<engine::Mut<engine::ui::Text>>(engine::With<FpsText>{})) value->text = text;
 }
 
 void rtt_display(engine::SystemContext& cx) {
-  const std::string text = format_rtt(cx.resource<resources::RoundTripTime>().secs);
+  const std::string text = text_formats::rtt_text(cx.resource<resources::RoundTripTime>().secs);
   for (auto [value] : cx.query<engine::Mut<engine::ui::Text>>(engine::With<RttText>{})) value->text = text;
 }
 

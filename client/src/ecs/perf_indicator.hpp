@@ -56,11 +56,6 @@ void fps_display(engine::SystemContext& cx);
 // decimals and "ms" into every RttText.
 void rtt_display(engine::SystemContext& cx);
 
-// "60.00" for 59.996.
-std::string format_fps(double fps);
-// "42.10ms" for 0.0421 s.
-std::string format_rtt(double secs);
-
 // Registers the indicators' systems.
 class PerformanceIndicatorPlugin : public engine::Plugin {
  public:

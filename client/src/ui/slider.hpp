@@ -1,32 +1,37 @@
 #pragma once
-// The volume slider of the widget kit: a track behind a fill, a round thumb and the remainder.
+// The themed slider: a track behind a row of fill, thumb and remainder whose grow factors follow
+// the value.
+
+#include <cstdint>
 
 #include <engine/core/app.hpp>
 #include <engine/core/commands.hpp>
 #include <engine/ui/style.hpp>
 
 #include "assets/theme.hpp"
-#include "ecs/settings.hpp"
+
+namespace client::ecs::settings {
+// On a volume slider: 0 edits the music volume, anything else the effects volume.
+struct VolumeSetting {
+  std::uint8_t value = 0;
+};
+}  // namespace client::ecs::settings
 
 namespace client::ui::slider {
 
-// The two parts of a slider whose grow factors follow its value.
+// The fill (left of the thumb) and remainder (right of it) nodes of a slider.
 struct SliderParts {
-  engine::Entity fill;       // left of the thumb
-  engine::Entity remainder;  // right of the thumb
+  engine::Entity fill;
+  engine::Entity remainder;
 };
 
-// Spawns a slider under `parent`: `width` in `width_unit`, value 0..1 in steps of `step` (three
-// decimals), carrying `setting`. Returns the slider root.
+// Spawns a slider under `parent` with the given width, initial value and step; returns the root.
 engine::EntityCommands spawn_slider(engine::Commands commands, engine::Entity parent, const assets::theme::Theme& theme,
-                                    engine::ui::Val::Unit width_unit, ecs::settings::VolumeSetting setting, float value,
-                                    float step, float width);
+                                    engine::ui::Val width, ecs::settings::VolumeSetting setting, float value, float step);
 
-// Update phase: for every slider whose value changed, fill grows by v and the remainder by 1 - v
-// (v clamped to 0..1).
+// Update phase: for each slider whose value changed, fill grow := v, remainder grow := 1 - v (v clamped to 0..1).
 void update_slider_visuals(engine::SystemContext& cx);
 
-// Adds update_slider_visuals.
 class SliderPlugin : public engine::Plugin {
  public:
   void build(engine::App& app) override;

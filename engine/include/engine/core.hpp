@@ -7,6 +7,7 @@
 #include "engine/core/commands.hpp"
 #include "engine/core/entity.hpp"
 #include "engine/core/exit.hpp"
+#include "engine/core/fwd.hpp"
 #include "engine/core/hierarchy.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/message.hpp"

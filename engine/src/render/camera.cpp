@@ -29,7 +29,10 @@ void OrthographicProjection::update(float w, float h) {
 }
 
 Mat4 OrthographicProjection::matrix() const {
-  return Mat4::orthographic(area_left, area_right, area_bottom, area_top, near_plane, far_plane);
+  // A hair wider than [near, far], so points exactly on a plane (a camera at z 0 with near 0
+  // looking at z 0) are not lost to rounding.
+  const float pad = std::max(std::abs(far_plane - near_plane) * 1e-5f, 1e-4f);
+  return Mat4::orthographic(area_left, area_right, area_bottom, area_top, near_plane - pad, far_plane + pad);
 }
 
 std::optional<Viewport> Camera::physical_viewport() const {

@@ -173,6 +173,7 @@ class GlBackend final : public RenderBackend {
   std::vector<std::uint8_t> upload_;
   const RenderFrame* frame_ = nullptr;
   std::uint64_t frame_number_ = 0;
+  std::uint32_t max_samples_ = 1;
 };
 
 GlBackend::~GlBackend() {
@@ -255,6 +256,9 @@ std::string GlBackend::init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  GLint max_samples = 1;
+  glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+  max_samples_ = static_cast<std::uint32_t>(std::max(max_samples, 1));
   return {};
 }
 
@@ -559,7 +563,8 @@ void GlBackend::draw_pass(const FramePass& pass) {
   const auto gx = static_cast<GLint>(pass.x), gy = static_cast<GLint>(pass.y);
   const auto gw = static_cast<GLsizei>(vw), gh = static_cast<GLsizei>(vh);
 
-  if (!pass.hdr && pass.msaa_samples <= 1) {
+  const std::uint32_t samples = std::clamp<std::uint32_t>(pass.msaa_samples, 1, max_samples_);
+  if (!pass.hdr && samples == 1) {
     glBindFramebuffer(GL_FRAMEBUFFER, target_fbo);
     glEnable(GL_FRAMEBUFFER_SRGB);
     glViewport(gx, gy, gw, gh);
@@ -575,7 +580,7 @@ void GlBackend::draw_pass(const FramePass& pass) {
     return;
   }
 
-  Intermediate& im = intermediate(vw, vh, pass.hdr, std::max<std::uint32_t>(pass.msaa_samples, 1));
+  Intermediate& im = intermediate(vw, vh, pass.hdr, samples);
   glBindFramebuffer(GL_FRAMEBUFFER, im.ms_fbo != 0 ? im.ms_fbo : im.fbo);
   glEnable(GL_FRAMEBUFFER_SRGB);
   glDisable(GL_SCISSOR_TEST);

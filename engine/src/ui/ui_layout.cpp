@@ -354,7 +354,10 @@ void ui_layout(SystemContext& cx) {
     const UiScale* ui_scale = w.get_resource<UiScale>();
     const float scale = (ui_scale ? ui_scale->value : 1.0f) * win.scale_factor();
     const std::size_t node_count = w.query<Entity>(With<Node>{}).count() + w.query<Entity>(With<Text>{}).count();
-    const bool dirty = !st.initialized || st.pending_assets || vw != st.vw || vh != st.vh || scale != st.scale ||
+    // Texts and images waiting for their font or image are measured again once an asset arrives.
+    const bool assets_arrived = st.pending_assets && (cx.resource_changed<Assets<Font>>() || cx.resource_changed<Assets<Image>>() ||
+                                                      cx.resource_changed<DefaultFont>());
+    const bool dirty = !st.initialized || assets_arrived || vw != st.vw || vh != st.vh || scale != st.scale ||
                        node_count != st.node_count || anything_changed(cx);
     if (!dirty) return;
     st.initialized = true;

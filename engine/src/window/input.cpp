@@ -25,6 +25,14 @@ bool keyboard_changed(const World& world) {
   return k != nullptr && k->changed;
 }
 
+Condition keyboard_input_changed() {
+  return Condition([](SystemContext& cx) { return keyboard_changed(cx.world()); }, "keyboard_input_changed");
+}
+
+Condition window_resized() {
+  return Condition([](SystemContext& cx) { return !cx.read<WindowResized>().empty(); }, "window_resized");
+}
+
 namespace detail {
 
 void fold_input(World& w) {

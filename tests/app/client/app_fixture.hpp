@@ -12,6 +12,8 @@
 
 #include <engine/core/app.hpp>
 #include <engine/core/state.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/window/window.hpp>
 
 #include "../../unit/client/temp_dir.hpp"
 #include "game_state.hpp"
@@ -69,6 +71,37 @@ class HeadlessClient {
       app->update_secs(1.0 / 60.0);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+  }
+
+  // Steps `n` frames of 1/60 s.
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) app->update_secs(1.0 / 60.0);
+  }
+
+  // The centre of a laid-out node in physical pixels.
+  engine::Vec2 center(engine::Entity e) {
+    const auto* node = app->world().get<engine::ui::ComputedNode>(e);
+    EXPECT_NE(node, nullptr);
+    return node ? node->center() : engine::Vec2{};
+  }
+
+  // Moves the pointer to `at`, presses and releases the left button (one frame each).
+  void click_at(engine::Vec2 at) {
+    engine::inject_cursor(app->world(), at);
+    frames(1);
+    engine::inject_mouse_button(app->world(), engine::MouseButton::Left, engine::ButtonState::Pressed);
+    frames(1);
+    engine::inject_mouse_button(app->world(), engine::MouseButton::Left, engine::ButtonState::Released);
+    frames(1);
+  }
+  void click(engine::Entity e) { click_at(center(e)); }
+
+  // Presses and releases a key (with its text) in one frame, then steps one more.
+  void key(engine::KeyCode code, std::optional<std::string> text = std::nullopt) {
+    engine::inject_key(app->world(), code, engine::ButtonState::Pressed, std::move(text));
+    frames(1);
+    engine::inject_key(app->world(), code, engine::ButtonState::Released);
+    frames(1);
   }
 
   TempDir home;

@@ -7,6 +7,7 @@
 #include <engine/ui/text.hpp>
 
 #include "ecs/messages.hpp"
+#include "ecs/text_formats.hpp"
 #include "shell2_fixture.hpp"
 
 namespace {
@@ -25,17 +26,6 @@ TEST(MessageBuffer, KeepsTheTwentyNewestNewestFirst) {
   ASSERT_EQ(buffer.messages.size(), 20u);
   EXPECT_EQ(buffer.messages.front().text, "21");
   EXPECT_EQ(buffer.messages.back().text, "2");
-}
-
-TEST(MessageAlpha, FullForSixSecondsThenFadesOverTwoUnlessShown) {
-  struct Case {
-    bool shown;
-    double age;
-    float alpha;
-  } cases[] = {{false, 0.0, 1.0f}, {false, 5.9, 1.0f}, {false, 6.0, 1.0f}, {false, 7.0, 0.5f},
-               {false, 8.0, 0.0f}, {false, 100.0, 0.0f}, {true, 7.0, 1.0f},  {true, 100.0, 1.0f}};
-  for (const auto& c : cases)
-    EXPECT_FLOAT_EQ(client::ecs::messages::message_alpha(c.shown, c.age), c.alpha) << c.shown << " " << c.age;
 }
 
 struct MessagesApp : ShellApp {
@@ -98,7 +88,7 @@ TEST(MessageBox, PanelOnlyInGameWithTheSwitchOnAndHiddenMessagesFade) {
   EXPECT_FLOAT_EQ(a.color(bottom).a, 1.0f);
   a.frames(7, 1.0);  // 7 s of real time later
   const double age = a.now() - a.world().resource<MessageBuffer>().messages.front().received_secs;
-  EXPECT_FLOAT_EQ(a.color(bottom).a, client::ecs::messages::message_alpha(false, age));
+  EXPECT_FLOAT_EQ(a.color(bottom).a, client::ecs::text_formats::message_alpha(false, age));
   EXPECT_LT(a.color(bottom).a, 1.0f);
 
   a.go_to(GameState::Game);

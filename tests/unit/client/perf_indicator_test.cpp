@@ -7,6 +7,7 @@
 #include <engine/ui/text.hpp>
 
 #include "ecs/perf_indicator.hpp"
+#include "ecs/text_formats.hpp"
 #include "shell2_fixture.hpp"
 
 namespace {
@@ -15,14 +16,6 @@ using namespace client::ecs::perf_indicator;
 using client::resources::RoundTripTime;
 using shell2_test::GameState;
 using shell2_test::ShellApp;
-
-TEST(PerfIndicatorFormat, TwoDecimalsAndMilliseconds) {
-  EXPECT_EQ(format_fps(59.996), "60.00");
-  EXPECT_EQ(format_fps(144.0), "144.00");
-  EXPECT_EQ(format_rtt(0.0421), "42.10ms");
-  EXPECT_EQ(format_rtt(0.0), "0.00ms");
-  EXPECT_EQ(format_rtt(1.5), "1500.00ms");
-}
 
 TEST(FrameTimeDiagnostics, KeepsA120FrameHistoryAndAnExponentialAverage) {
   FrameTimeDiagnostics d;
@@ -65,7 +58,7 @@ TEST(PerfIndicator, FpsShowsTheSmoothedRateAndRttTheRoundTripOnceItExists) {
   a.go_to(GameState::PreAuthentication);
   EXPECT_EQ(a.texts<RttText>(), std::vector<std::string>{"-"});  // no RoundTripTime yet
   a.frames(5, 0.02);
-  EXPECT_EQ(a.texts<FpsText>(), std::vector<std::string>{format_fps(*a.world().resource<FrameTimeDiagnostics>().smoothed)});
+  EXPECT_EQ(a.texts<FpsText>(), std::vector<std::string>{client::ecs::text_formats::fps_text(*a.world().resource<FrameTimeDiagnostics>().smoothed)});
   a.world().insert_resource(RoundTripTime{0.0});
   a.frame();
   EXPECT_EQ(a.texts<RttText>(), std::vector<std::string>{"0.00ms"});

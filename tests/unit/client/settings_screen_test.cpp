@@ -12,7 +12,8 @@
 #include <engine/ui/text.hpp>
 
 #include "assets/audio.hpp"
-#include "ecs/settings.hpp"
+#include "ecs/settings_screen.hpp"
+#include "ecs/text_formats.hpp"
 #include "settings.hpp"
 #include "shell2_fixture.hpp"
 #include "temp_dir.hpp"
@@ -28,14 +29,6 @@ using client::ecs::settings::VolumeSetting;
 using client::settings::Settings;
 using shell2_test::GameState;
 using shell2_test::ShellApp;
-
-TEST(PercentText, RoundsHalvesAwayFromZeroAndNeverNegative) {
-  struct Case {
-    float value;
-    const char* text;
-  } cases[] = {{0.05f, "5%"}, {1.0f, "100%"}, {0.125f, "13%"}, {0.0f, "0%"}, {-0.2f, "0%"}, {0.994f, "99%"}};
-  for (const auto& c : cases) EXPECT_EQ(client::ecs::settings::percent_text(c.value), c.text) << c.value;
-}
 
 std::string read_file(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -185,7 +178,7 @@ TEST(SettingsScreen, PointerDragOnTheTrackMovesTheSliderAndReleaseSaves) {
   a.frame();
   const float v = a.settings().music;
   EXPECT_FLOAT_EQ(a.world().get<engine::ui::SliderValue>(music)->value, v);
-  EXPECT_EQ(a.percent(music), client::ecs::settings::percent_text(v));
+  EXPECT_EQ(a.percent(music), client::ecs::text_formats::percent_text(v));
   EXPECT_EQ(read_file(a.file), client::settings::settings_text(a.settings()));
 }
 

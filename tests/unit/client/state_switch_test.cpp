@@ -19,7 +19,8 @@ TEST(SwitchGameState, SwitchesInTheFrameAfterTheTimerReachesItsDuration) {
   engine::log::Capture log;
   engine::App app;
   app.init_state(GameState::Game);
-  app.add_plugin(client::ecs::ClientPlugin{});
+  app.add_system(engine::Phase::Update, client::ecs::switch_game_state, "switch_game_state")
+      .run_if(engine::resource_exists<client::resources::SwitchGameStateTimer>());
   app.insert_resource(client::resources::SwitchGameStateTimer{
       engine::Timer::from_seconds(3.0f, engine::TimerMode::Once), GameState::ShipSelection});
 

@@ -220,6 +220,34 @@ TEST(WorldQuery, LargeWorldMixedLayouts) {
     EXPECT_EQ(sum, want_sum);
 }
 
+TEST(WorldQuery, StoragesKeepValuesAcrossGrowthOfLargeArrays) {
+    // Past a megabyte the arrays are mapped and remapped; values and order must survive.
+    World w;
+    constexpr int n = 300'000;
+    std::vector<Entity> es;
+    es.reserve(n);
+    for (int i = 0; i < n; ++i) es.push_back(i % 10 ? w.spawn(Score{i}) : w.spawn(Score{i}, Name{std::to_string(i)}));
+    for (int i = 0; i < n; i += 2) w.remove<Score>(es[i]);
+    w.flush_commands();  // compaction
+    for (int i = 0; i < n; i += 4) w.insert(es[i], Score{-i});  // appended after the survivors
+    int expected_odd = 1;
+    std::size_t count = 0;
+    bool order_ok = true;
+    for (auto [e, s, name] : w.query<Entity, const Score, Opt<const Name>>()) {
+        if (count < static_cast<std::size_t>(n / 2)) {
+            order_ok = order_ok && s.value == expected_odd;
+            expected_odd += 2;
+        } else {
+            order_ok = order_ok && s.value <= 0;
+        }
+        if (name) order_ok = order_ok && name->value == std::to_string(s.value < 0 ? -s.value : s.value);
+        ++count;
+    }
+    EXPECT_TRUE(order_ok);
+    EXPECT_EQ(count, static_cast<std::size_t>(n / 2 + n / 4));
+    EXPECT_EQ(w.find_by_name("290000"), es[290000]);
+}
+
 TEST(WorldQuery, SingleNeedsExactlyOne) {
     World w;
     EXPECT_FALSE(w.query<Entity>(With<Tag>{}).single());

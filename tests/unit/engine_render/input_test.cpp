@@ -66,6 +66,27 @@ TEST(Input, KeyPressCarriesTextAndAutoRepeatIsNoNewPress) {
   EXPECT_FALSE(w.resource<Seen>().a_pressed);
 }
 
+TEST(Input, ConditionsRunSystemsOnlyInFramesWithKeyOrResizeMessages) {
+  auto app = test::make_app(800, 600);
+  struct Runs {
+    int keys = 0, resizes = 0;
+  };
+  app->init_resource<Runs>();
+  app->add_system(Phase::Update, [](SystemContext& cx) { ++cx.resource_mut<Runs>()->keys; }, "on_keys")
+      .run_if(keyboard_input_changed());
+  app->add_system(Phase::Update, [](SystemContext& cx) { ++cx.resource_mut<Runs>()->resizes; }, "on_resize")
+      .run_if(window_resized());
+  World& w = app->world();
+  app->update_secs(0.016);
+  inject_key(w, KeyCode::KeyQ, ButtonState::Pressed);
+  inject_resize(w, 640, 480);
+  inject_resize(w, 700, 500);  // one burst, one run
+  app->update_secs(0.016);
+  app->update_secs(0.016);
+  EXPECT_EQ(w.resource<Runs>().keys, 1);
+  EXPECT_EQ(w.resource<Runs>().resizes, 1);
+}
+
 TEST(Input, ModifiersAreSeparateLeftAndRightKeys) {
   auto app = app_with_probe();
   World& w = app->world();

@@ -85,8 +85,12 @@ TEST(Cameras, FixedAreaProjectionAndViewportConversionsRoundTrip) {
   ASSERT_TRUE(top_right.has_value());
   EXPECT_NEAR(top_right->x, 1280.0f, 0.1f);
   EXPECT_NEAR(top_right->y, 0.0f, 0.1f);
-  // Outside the depth range (behind the camera) there is no viewport position.
+  // Outside the depth range (behind the camera) there is no viewport position; the near and
+  // far planes themselves are inside.
   EXPECT_FALSE(c.world_to_viewport(gt, {1000, -500, 200}).has_value());
+  EXPECT_FALSE(c.world_to_viewport(gt, {1000, -500, -1450}).has_value());
+  EXPECT_TRUE(c.world_to_viewport(gt, {1000, -500, 100}).has_value());
+  EXPECT_TRUE(c.world_to_viewport(gt, {1000, -500, -1400}).has_value());
   auto world = c.viewport_to_world_2d(gt, {320, 540});
   ASSERT_TRUE(world.has_value());
   EXPECT_NEAR(world->x, 1000 - 7500.0f, 0.5f);

@@ -173,3 +173,24 @@ TEST(UiNode, TextIsMeasuredWrappedAndJustified) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UiNode, TextWaitingForItsFontIsLaidOutWhenTheFontArrives) {
+    TestApp t;
+    const Entity text = t.world().spawn(Text{"Hello"});  // a text is a UI node even without Node
+    t.frame();
+    t.frame();
+    EXPECT_EQ(t.computed(text).size, (Vec2{0, 0}));
+    const auto before = t.world().component_ticks<ComputedNode>(text)->changed;
+    const auto list_before = t.world().resource_ticks<UiDrawList>()->changed;
+    t.frame();
+    EXPECT_EQ(t.world().resource_ticks<UiDrawList>()->changed, list_before);  // no pass while nothing arrives
+    EXPECT_EQ(t.world().component_ticks<ComputedNode>(text)->changed, before);
+    ASSERT_TRUE(t.load_default_font());
+    t.frame();
+    EXPECT_NEAR(t.computed(text).size.y, 24.0f, 0.01f);
+    EXPECT_GT(t.computed(text).size.x, 20.0f);
+}
+
+}  // namespace

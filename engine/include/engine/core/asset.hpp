@@ -5,6 +5,7 @@
 // runs in the Last phase for stores registered with add_assets). Handles may be dropped on any thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -162,3 +163,8 @@ void add_assets(App& app) {
 }
 
 }  // namespace engine
+
+template <class T>
+struct std::hash<engine::Handle<T>> {
+    std::size_t operator()(const engine::Handle<T>& h) const noexcept { return std::hash<std::uint64_t>{}(h.id()); }
+};

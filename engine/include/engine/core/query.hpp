@@ -5,9 +5,10 @@
 // Items:   Entity | const C& | Mut<C> | const C*     | Mut<C> (empty when absent)
 // Filters: With<C>, Without<C>, Added<C>, Changed<C> (the last two compare with the running system's
 //          last-run tick and imply With<C>).
-// Order: the storage order (insertion order) of the first required term; entity index order when the
-// query has no required term. Do not add components of an iterated type while iterating (use commands);
-// removing is safe.
+// Order: the storage order (insertion order) of the first required term (or of the first With/Added/
+// Changed filter); entity index order when there is neither. Put the rarest component first for speed.
+// While iterating, removing components or despawning is safe (removed entities are skipped); adding
+// components of an iterated type may move its storage: queue such changes with commands.
 
 #include <array>
 #include <cstdint>
@@ -163,6 +164,7 @@ public:
         choose_driver();
     }
 
+    // First match. Entities whose components were added after the query was made are not visited.
     iterator begin() { return iterator(this, 0); }
     iterator end() { return iterator(this, end_, true); }
 

@@ -71,6 +71,12 @@ struct WindowPlugin : Plugin {
   void build(App& app) override;
 };
 
+// Run condition: a keyboard message arrived this frame (the keyboard state changed).
+Condition keyboard_input_changed();
+// Run condition: a window-resize message arrived since the condition last ran; one condition
+// object evaluated once per frame marks the whole burst read.
+Condition window_resized();
+
 // Test helpers for the headless backend (they also work with SDL): each writes the same
 // messages the platform layer writes.
 void inject_key(World& world, KeyCode key, ButtonState state, std::optional<std::string> text = std::nullopt,

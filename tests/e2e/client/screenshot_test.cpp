@@ -1,0 +1,72 @@
+// The client's window under the offscreen video driver: 1280 x 720, the "Loading..." screen on the
+// theme's background colour. The pictures are written beside the test for viewing.
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include <engine/render/render_plugin.hpp>
+
+#include "../../app/client/app_fixture.hpp"
+#include "assets/theme.hpp"
+
+namespace {
+
+using client::game_state::GameState;
+
+const std::filesystem::path kAssetRoot = KELVA_ASSET_ROOT;
+
+// A mirror of the pack without one file, so that the client stays on its loading screen.
+std::filesystem::path pack_without(const client_test::TempDir& dir, const std::string& missing) {
+  const auto root = dir.path() / "pack";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kAssetRoot)) {
+    if (!entry.is_regular_file()) continue;
+    const auto relative = std::filesystem::relative(entry.path(), kAssetRoot);
+    if (relative.generic_string() == missing) continue;
+    std::filesystem::create_directories((root / relative).parent_path());
+    std::filesystem::create_symlink(entry.path(), root / relative);
+  }
+  return root;
+}
+
+bool near(const std::array<std::uint8_t, 4>& a, const std::array<std::uint8_t, 4>& b) {
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(int(a[i]) - int(b[i])) > 2) return false;
+  }
+  return true;
+}
+
+TEST(ClientWindow, LoadingScreenOnTheThemeBackground) {
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  client_test::HeadlessClient client;
+  ::setenv("KELVA_ASSETS_PATH", pack_without(client.home, "textures/nebula.png").c_str(), 1);
+  client::Backends backends;
+  backends.window = engine::WindowBackendKind::Sdl;
+  backends.audio = engine::AudioPlugin::Device::Null;
+  auto built = client::build_app(std::nullopt, backends);
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<engine::App>>(built));
+  client.app = std::move(std::get<std::unique_ptr<engine::App>>(built));
+  ASSERT_TRUE(client.run_until_state(GameState::LoadingPass2));
+  client.run_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(client.state(), GameState::LoadingPass2);
+
+  auto& world = client.app->world();
+  const auto shot = engine::capture_window(world);
+  ASSERT_TRUE(shot.has_value());
+  engine::save_screenshot(world, "client_loading_screen.png");
+  EXPECT_EQ(shot->width(), 1280u);
+  EXPECT_EQ(shot->height(), 720u);
+
+  const auto& theme = world.resource<client::assets::theme::Theme>();
+  const auto background = theme.background_color.to_color().to_srgb_u8();
+  EXPECT_TRUE(near(shot->pixel(5, 5), background));
+  EXPECT_TRUE(near(shot->pixel(1270, 710), background));
+  // The text sits in the middle of the window: some pixels there differ from the background.
+  int text_pixels = 0;
+  for (std::uint32_t y = 330; y < 390; ++y) {
+    for (std::uint32_t x = 540; x < 740; ++x) text_pixels += !near(shot->pixel(x, y), background);
+  }
+  EXPECT_GT(text_pixels, 50);
+}
+
+}  // namespace

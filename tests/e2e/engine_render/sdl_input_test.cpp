@@ -1,0 +1,101 @@
+// The SDL platform layer turns SDL events into the engine's input messages.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/app.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/window/sdl_window.hpp"
+#include "engine/window/window.hpp"
+
+namespace {
+
+using namespace engine;
+
+struct Captured {
+  std::vector<KeyboardInput> keys;
+  std::vector<MouseWheel> wheels;
+  int closes = 0;
+};
+
+TEST(SdlInput, KeyTextIsPairedWithItsPressAndEventsBecomeMessages) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  App app;
+  WindowPlugin wp;
+  wp.backend = WindowBackendKind::Sdl;
+  wp.exit_on_close = false;
+  wp.primary_window.resolution.physical_width = 64;
+  wp.primary_window.resolution.physical_height = 64;
+  app.add_plugin(std::move(wp));
+  app.init_resource<Captured>();
+  app.add_system(Phase::Update, [](SystemContext& cx) {
+    auto& c = cx.resource_mut<Captured>().get();
+    for (const KeyboardInput& k : cx.read<KeyboardInput>()) c.keys.push_back(k);
+    for (const MouseWheel& m : cx.read<MouseWheel>()) c.wheels.push_back(m);
+    c.closes += static_cast<int>(cx.read<WindowCloseRequested>().size());
+  }, "capture");
+  app.update_secs(0.016);
+  ASSERT_TRUE(app.world().has_resource<PlatformWindow>());
+  const Uint32 id = app.world().resource<PlatformWindow>().window->id();
+
+  auto key = [&](Uint32 type, SDL_Scancode sc, Uint8 repeat) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = id;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat;
+    e.key.keysym.scancode = sc;
+    SDL_PushEvent(&e);
+  };
+  auto text = [&](const char* t) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = id;
+    std::strncpy(e.text.text, t, sizeof e.text.text - 1);
+    SDL_PushEvent(&e);
+  };
+  key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, 0);
+  key(SDL_KEYDOWN, SDL_SCANCODE_A, 0);
+  text("A");
+  key(SDL_KEYDOWN, SDL_SCANCODE_A, 1);
+  text("A");
+  key(SDL_KEYUP, SDL_SCANCODE_A, 0);
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.windowID = id;
+  wheel.wheel.y = 2;
+  wheel.wheel.preciseY = 2.0f;
+  wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  SDL_PushEvent(&wheel);
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.windowID = id;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&close);
+  app.update_secs(0.016);
+
+  const Captured& c = app.world().resource<Captured>();
+  ASSERT_EQ(c.keys.size(), 4u);
+  EXPECT_EQ(c.keys[0].key_code, KeyCode::ShiftLeft);
+  EXPECT_FALSE(c.keys[0].text.has_value());
+  EXPECT_EQ(c.keys[1].key_code, KeyCode::KeyA);
+  EXPECT_EQ(c.keys[1].text, std::optional<std::string>("A"));
+  EXPECT_FALSE(c.keys[1].repeat);
+  EXPECT_TRUE(c.keys[2].repeat);
+  EXPECT_EQ(c.keys[2].text, std::optional<std::string>("A"));
+  EXPECT_EQ(c.keys[3].state, ButtonState::Released);
+  EXPECT_FALSE(c.keys[3].text.has_value());
+  ASSERT_EQ(c.wheels.size(), 1u);
+  EXPECT_EQ(c.wheels[0].unit, MouseScrollUnit::Line);
+  EXPECT_FLOAT_EQ(c.wheels[0].y, 2.0f);
+  EXPECT_EQ(c.closes, 1);
+  // The press was folded into the key state; the repeat did not press again.
+  const auto& keys = app.world().resource<ButtonInput<KeyCode>>();
+  EXPECT_TRUE(keys.just_released(KeyCode::KeyA));
+  EXPECT_TRUE(keys.pressed(KeyCode::ShiftLeft));
+}
+
+}  // namespace
