@@ -124,6 +124,15 @@ void FakeLobbyService::handle(LobbyRoute route, const httplib::Request& q, httpl
     r.set_content_provider(64, a.content_type, [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
     return;
   }
+  if (a.chunked) {
+    r.set_chunked_content_provider(a.content_type, [body = a.body](std::size_t offset, httplib::DataSink& sink) {
+      const std::size_t n = std::min<std::size_t>(1024, body.size() - offset);
+      if (n > 0) sink.write(body.data() + offset, n);
+      if (offset + n >= body.size()) sink.done();
+      return true;
+    });
+    return;
+  }
   if (!a.body.empty()) r.set_content(a.body, a.content_type);
 }
 

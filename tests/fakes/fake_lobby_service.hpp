@@ -43,6 +43,7 @@ struct ScriptedAnswer {
   std::string content_type = "application/json";
   std::vector<std::pair<std::string, std::string>> headers;
   std::chrono::milliseconds delay{0};
+  bool chunked = false;  // send the body in chunks, without a Content-Length
 
   static ScriptedAnswer respond(int status, std::string body = {}) {
     ScriptedAnswer a;

@@ -26,6 +26,7 @@ struct QuicTestServerOptions {
   std::string key_file;
   std::chrono::milliseconds idle_timeout{5000};
   std::chrono::milliseconds tick{0};  // period of the tick handler; 0: no ticks
+  bool datagrams = true;              // false: advertise no DATAGRAM support (a server of another protocol)
 };
 
 struct QuicTestServerHandlers {

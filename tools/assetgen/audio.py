@@ -31,8 +31,9 @@ def _read_wav(path):
 
 
 def _sox(inputs, out, effects):
-    """Runs sox on the inputs ("-n" for none) with an effect chain; writes plain 16-bit PCM."""
-    cmd = ["sox", "-V1", *map(str, inputs), "-b", "16", "-t", "wavpcm", str(out), *map(str, effects)]
+    """Runs sox repeatably (fixed seeds for noise and dither) on the inputs ("-n" for none) with an
+    effect chain; writes plain 16-bit PCM."""
+    cmd = ["sox", "-V1", "-R", *map(str, inputs), "-b", "16", "-t", "wavpcm", str(out), *map(str, effects)]
     subprocess.run(cmd, check=True)
 
 

@@ -73,7 +73,7 @@ void LoadPool::work(std::stop_token stop) {
     LoadJob job{0, {}, typeid(void)};
     {
       std::unique_lock guard(lock_);
-      if (!wake_.wait(guard, stop, [&] { return !jobs_.empty(); })) return;
+      if (!wake_.wait(guard, stop, [&] { return !jobs_.empty(); }) || stop.stop_requested()) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }

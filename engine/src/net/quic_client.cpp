@@ -80,6 +80,7 @@ struct Connection {
   std::string verify_name;                   // outlives the session that verifies against it
   std::vector<unsigned char> verify_ip;      // raw address bytes when the name is an IP literal
   gnutls_typed_vdata_st verify_data{};
+  std::string refusal;  // why on_handshake_completed refused the peer
 
   ~Connection() {
     if (conn != nullptr) ngtcp2_conn_del(conn);
@@ -279,6 +280,11 @@ struct Worker {
       end(c, "TLS handshake failed: " + why);
       return;
     }
+    if (rv == NGTCP2_ERR_CALLBACK_FAILURE && !c.refusal.empty()) {
+      send_error_close(c, rv);
+      end(c, c.refusal);
+      return;
+    }
     if (rv == NGTCP2_ERR_DROP_CONN) {
       end(c, "connection dropped");
       return;
@@ -345,6 +351,12 @@ int on_handshake_completed(ngtcp2_conn*, void* user) {
   gnutls_datum_t proto{};
   if (gnutls_alpn_get_selected_protocol(c->session, &proto) != 0 ||
       std::string_view(reinterpret_cast<const char*>(proto.data), proto.size) != kGameAlpn) {
+    c->refusal = "the server does not speak " + std::string(kGameAlpn);
+    return NGTCP2_ERR_CALLBACK_FAILURE;
+  }
+  const ngtcp2_transport_params* params = ngtcp2_conn_get_remote_transport_params(c->conn);
+  if (params == nullptr || params->max_datagram_frame_size == 0) {
+    c->refusal = "the server does not accept datagrams";
     return NGTCP2_ERR_CALLBACK_FAILURE;
   }
   c->handshake_done = true;

@@ -4,7 +4,8 @@
 //   3. lay it out, measuring texts with the renderer's text layout and images by their size;
 //   4. resolve visibility, stacking order (ZIndex, GlobalZIndex) and clip rectangles;
 //   5. write ComputedNode and the clamped ScrollPosition (only when they differ);
-//   6. rebuild the draw list: per node in stacking order its box, image and text.
+//   6. rebuild the draw list: per node in stacking order its box, image and text, each for the camera
+//      that shares the node's render layers (or the renderer's default UI camera).
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <unordered_map>
 
 #include "engine/core/hierarchy.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/text2d.hpp"
 #include "engine/render/visibility.hpp"
@@ -55,13 +57,14 @@ private:
 };
 
 using Tables = ComponentTables<Node, Text, Children, Parent, ImageNode, ScrollPosition, Visibility, ZIndex, GlobalZIndex,
-                               BackgroundColor, BorderColor, BorderRadius, TextFont, TextColor, TextBlock>;
+                               BackgroundColor, BorderColor, BorderRadius, TextFont, TextColor, TextBlock, RenderLayers>;
 
 struct LayoutLocal {
     Tables tables;
     bool initialized = false;
     float vw = 0.0f, vh = 0.0f, scale = 0.0f;
     std::size_t node_count = 0;
+    std::size_t camera_count = 0;
     bool pending_assets = false;
     LayoutTree tree;
     std::vector<LayoutBox> boxes;
@@ -77,7 +80,8 @@ bool anything_changed(SystemContext& cx) {
     return changed<Node>(cx) || changed<Parent>(cx) || changed<Children>(cx) || changed<Text>(cx) ||
            changed<TextFont>(cx) || changed<TextColor>(cx) || changed<TextBlock>(cx) || changed<ImageNode>(cx) ||
            changed<BackgroundColor>(cx) || changed<BorderColor>(cx) || changed<BorderRadius>(cx) ||
-           changed<ZIndex>(cx) || changed<GlobalZIndex>(cx) || changed<ScrollPosition>(cx) || changed<Visibility>(cx);
+           changed<ZIndex>(cx) || changed<GlobalZIndex>(cx) || changed<ScrollPosition>(cx) || changed<Visibility>(cx) ||
+           changed<RenderLayers>(cx) || !cx.query<Entity>(Added<Camera>{}).is_empty();
 }
 
 const Font* font_of(const World& w, const TextFont* tf) {
@@ -282,8 +286,34 @@ float corner(Val v, float w, float h, float scale) {
     return std::clamp(r, 0.0f, small * 0.5f);
 }
 
-// Step 6.
-void draw_node(const World& w, const Tables& tb, Entity e, const ComputedNode& cn, std::vector<UiDrawItem>& items) {
+// Step 6: the camera of a node with render layers is the highest-order active window camera sharing
+// one of them; nodes without layers follow their parent; none found: the renderer's default UI camera.
+std::vector<Entity> choose_cameras(World& w, const LayoutLocal& st) {
+    struct Cam {
+        Entity e;
+        std::int32_t order;
+        RenderLayers layers;
+    };
+    std::vector<Cam> cams;
+    for (auto [e, cam, layers] : w.query<Entity, const Camera, Opt<const RenderLayers>>())
+        if (cam.is_active && cam.target.is_window()) cams.push_back({e, cam.order, layers ? *layers : RenderLayers{}});
+    std::vector<Entity> out(st.tree.size(), Entity::null());
+    for (LayoutTree::Id id = 0; id < st.tree.size(); ++id) {
+        const RenderLayers* layers = st.tables.get<RenderLayers>(st.entities[id]);
+        if (!layers) {
+            const LayoutTree::Id p = st.tree.parent(id);
+            if (p != LayoutTree::npos) out[id] = out[p];
+            continue;
+        }
+        const Cam* best = nullptr;
+        for (const Cam& c : cams)
+            if (c.layers.intersects(*layers) && (!best || c.order >= best->order)) best = &c;
+        if (best) out[id] = best->e;
+    }
+    return out;
+}
+
+void draw_node(const World& w, const Tables& tb, Entity e, const ComputedNode& cn, Entity camera, std::vector<UiDrawItem>& items) {
     const UiRectF rect{cn.position.x, cn.position.y, cn.size.x, cn.size.y};
     const BackgroundColor* bg = tb.get<BackgroundColor>(e);
     const BorderColor* bc = tb.get<BorderColor>(e);
@@ -302,7 +332,7 @@ void draw_node(const World& w, const Tables& tb, Entity e, const ComputedNode& c
                                corner(br->bottom_right, rect.width, rect.height, cn.scale),
                                corner(br->bottom_left, rect.width, rect.height, cn.scale)};
         }
-        items.push_back(UiDrawItem{rr, cn.clip, Entity::null()});
+        items.push_back(UiDrawItem{rr, cn.clip, camera});
     }
     const UiRectF padding_box{rect.x + cn.border.left, rect.y + cn.border.top,
                               std::max(0.0f, rect.width - cn.border.left - cn.border.right),
@@ -314,7 +344,7 @@ void draw_node(const World& w, const Tables& tb, Entity e, const ComputedNode& c
         ui.tint = img->color;
         ui.flip_x = img->flip_x;
         ui.flip_y = img->flip_y;
-        items.push_back(UiDrawItem{ui, cn.clip, Entity::null()});
+        items.push_back(UiDrawItem{ui, cn.clip, camera});
     }
     if (const Text* t = tb.get<Text>(e); t && !t->text.empty()) {
         const TextFont* tf = tb.get<TextFont>(e);
@@ -336,7 +366,7 @@ void draw_node(const World& w, const Tables& tb, Entity e, const ComputedNode& c
         const TextColor* tc = tb.get<TextColor>(e);
         run.color = tc ? tc->color : Color::white();
         run.glyphs = std::move(laid.glyphs);
-        items.push_back(UiDrawItem{std::move(run), cn.clip, Entity::null()});
+        items.push_back(UiDrawItem{std::move(run), cn.clip, camera});
     }
 }
 
@@ -357,7 +387,8 @@ void ui_layout(SystemContext& cx) {
     // Texts and images waiting for their font or image are measured again once an asset arrives.
     const bool assets_arrived = st.pending_assets && (cx.resource_changed<Assets<Font>>() || cx.resource_changed<Assets<Image>>() ||
                                                       cx.resource_changed<DefaultFont>());
-    const bool dirty = !st.initialized || assets_arrived || vw != st.vw || vh != st.vh || scale != st.scale ||
+    const std::size_t camera_count = w.query<Entity>(With<Camera>{}).count();
+    const bool dirty = !st.initialized || assets_arrived || camera_count != st.camera_count || vw != st.vw || vh != st.vh || scale != st.scale ||
                        node_count != st.node_count || anything_changed(cx);
     if (!dirty) return;
     st.initialized = true;
@@ -365,6 +396,7 @@ void ui_layout(SystemContext& cx) {
     st.vh = vh;
     st.scale = scale;
     st.node_count = node_count;
+    st.camera_count = camera_count;
     st.pending_assets = false;
 
     // 2-3. Tree and layout.
@@ -439,11 +471,12 @@ void ui_layout(SystemContext& cx) {
     // 6. Draw list.
     auto list = w.get_resource_mut<UiDrawList>();
     if (!list) return;
+    const std::vector<Entity> cameras = choose_cameras(w, st);
     std::vector<UiDrawItem>& items = list->items;
     items.clear();
     for (LayoutTree::Id id : order) {
         if (!resolved[id].visible) continue;
-        draw_node(w, st.tables, st.entities[id], computed[id], items);
+        draw_node(w, st.tables, st.entities[id], computed[id], cameras[id], items);
     }
 }
 

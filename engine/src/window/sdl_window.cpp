@@ -27,6 +27,9 @@ std::variant<std::unique_ptr<SdlWindow>, std::string> SdlWindow::open(const SdlW
   w->context_ = SDL_GL_CreateContext(w->window_);
   if (w->context_ == nullptr) return std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
   SDL_GL_MakeCurrent(w->window_, w->context_);
+  // The configured size is physical: on a high-density display shrink the logical size to match.
+  const float scale = w->platform_scale_factor();
+  if (scale > 1.0f) w->set_size(config.width, config.height);
   SDL_GL_SetSwapInterval(0);
   return w;
 }

@@ -1,12 +1,12 @@
 // Loads the whole generated pack through the engine's asset server, the way the client does:
-// once from the folder and once from the zip archive (entries under "assets/").
+// once from the folder and once from the zip archive through the client's zip reader; the theme
+// goes through the client's theme loader.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,34 +17,12 @@
 #include "engine/core/app.hpp"
 #include "engine/render/font.hpp"
 #include "engine/render/image.hpp"
-#include "engine/zip/zip_archive.hpp"
+#include "assets/theme.hpp"
+#include "zip_asset_reader.hpp"
 
 namespace {
 
-// A reader over the pack's archive: path P is the entry "assets/" + P.
-class PackZipReader final : public engine::AssetReader {
- public:
-  explicit PackZipReader(engine::zip::ZipArchive archive) : archive_(std::move(archive)) {}
-  engine::AssetReaderResult<std::vector<std::uint8_t>> read(const std::string& path) override {
-    std::lock_guard lock(mutex_);
-    const std::string name = "assets/" + path;
-    if (archive_.find(name) == nullptr) return engine::AssetReaderError::not_found(name);
-    auto bytes = archive_.read(name);
-    if (!bytes.ok()) return engine::AssetReaderError::io(bytes.error().message);
-    return std::move(bytes).value();
-  }
-  engine::AssetReaderResult<std::vector<std::uint8_t>> read_meta(const std::string& path) override {
-    return engine::AssetReaderError::not_found(path);
-  }
-  engine::AssetReaderResult<std::vector<std::string>> read_directory(const std::string&) override {
-    return engine::AssetReaderError::io("no directories");
-  }
-  engine::AssetReaderResult<bool> is_directory(const std::string&) override { return false; }
-
- private:
-  std::mutex mutex_;
-  engine::zip::ZipArchive archive_;
-};
+namespace theme = client::assets::theme;
 
 std::vector<std::string> paths_with(const std::string& prefix, const std::vector<std::string>& names,
                                     const std::string& suffix) {
@@ -83,12 +61,12 @@ class AssetServerPackTest : public ::testing::TestWithParam<Source> {};
 TEST_P(AssetServerPackTest, EveryFileLoadsIntoItsStore) {
   engine::AssetSettings settings{.file_path = KELVA_ASSET_ROOT, .default_reader = {}, .loader_threads = 4};
   if (GetParam() == Source::Zip) {
-    settings.default_reader = []() -> std::unique_ptr<engine::AssetReader> {
-      auto archive = engine::zip::ZipArchive::open(KELVA_ASSET_ZIP);
-      if (!archive.ok()) return nullptr;
-      return std::make_unique<PackZipReader>(std::move(archive).value());
-    };
-    ASSERT_TRUE(engine::zip::ZipArchive::open(KELVA_ASSET_ZIP).ok());
+    auto opened = client::ZipFileAssetReader::open(KELVA_ASSET_ZIP);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<client::ZipFileAssetReader>>(opened))
+        << std::get<std::string>(opened);
+    auto reader = std::make_shared<std::unique_ptr<client::ZipFileAssetReader>>(
+        std::move(std::get<std::unique_ptr<client::ZipFileAssetReader>>(opened)));
+    settings.default_reader = [reader]() -> std::unique_ptr<engine::AssetReader> { return std::move(*reader); };
   }
   engine::App app;
   app.add_plugin(engine::AssetPlugin(settings));
@@ -118,6 +96,23 @@ TEST_P(AssetServerPackTest, EveryFileLoadsIntoItsStore) {
   const auto* img = app.world().resource<engine::Assets<engine::Image>>().get(earth);
   ASSERT_NE(img, nullptr);
   EXPECT_EQ(img->width(), 512u) << "planets are scaled by this width";
+}
+
+TEST_P(AssetServerPackTest, ThemeLoadsWithTheClientsLoader) {
+  std::unique_ptr<engine::AssetReader> reader;
+  if (GetParam() == Source::Zip) {
+    auto opened = client::ZipFileAssetReader::open(KELVA_ASSET_ZIP);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<client::ZipFileAssetReader>>(opened));
+    reader = std::move(std::get<std::unique_ptr<client::ZipFileAssetReader>>(opened));
+  } else {
+    reader = std::make_unique<engine::FileAssetReader>(KELVA_ASSET_ROOT);
+  }
+  auto bytes = reader->read("themes/default.json");
+  ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(bytes)) << "the Zstandard entry reads";
+  auto loaded = theme::load_theme(std::get<std::vector<std::uint8_t>>(bytes));
+  ASSERT_TRUE(std::holds_alternative<theme::Theme>(loaded)) << std::get<theme::ThemeLoaderError>(loaded).to_string();
+  for (std::size_t i = 0; i < theme::field_names().size(); ++i)
+    EXPECT_GT(theme::field(std::get<theme::Theme>(loaded), i).alpha, 0.5f) << theme::field_names()[i] << " is visible";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, AssetServerPackTest, ::testing::Values(Source::Folder, Source::Zip),

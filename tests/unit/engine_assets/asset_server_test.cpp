@@ -123,6 +123,25 @@ TEST_F(AssetServerTest, DroppedHandlesFreeTheAssetAndTheNextRequestLoadsAgain) {
   EXPECT_EQ(log_->calls, 2);
 }
 
+TEST(AssetServer, ShutdownFinishesRunningLoadsAndDropsQueuedOnes) {
+  asset_test::TempFolder folder;
+  for (int i = 0; i < 40; ++i) folder.write("nap" + std::to_string(i) + ".txt", "nap");
+  auto log = std::make_shared<LoaderLog>();
+  {
+    App app;
+    app.add_plugin(engine::AssetPlugin(engine::AssetSettings{.file_path = folder.root(), .default_reader = {}, .loader_threads = 1}));
+    engine::register_asset_loader<Text>(app, {"txt"}, asset_test::text_loader(std::make_shared<Gate>(), log));
+    std::vector<Handle<Text>> handles;
+    for (int i = 0; i < 40; ++i) {
+      handles.push_back(app.world().resource_mut<AssetServer>().bypass_change_detection().load<Text>(
+          app.world(), "nap" + std::to_string(i) + ".txt"));
+    }
+    app.update_secs(1.0 / 60.0);
+  }
+  std::lock_guard lock(log->m);
+  EXPECT_LE(log->calls, 2);  // the load under way, and at most one started just before the stop
+}
+
 // A source of the game's own: an in-memory reader installed through the factory.
 class MemoryReader final : public engine::AssetReader {
  public:

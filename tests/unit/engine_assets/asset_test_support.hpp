@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -50,7 +51,7 @@ struct LoaderLog {
 };
 
 // Text loader: content "corrupt" fails with "corrupt text"; content starting with "wait" waits
-// for the gate; records the calling thread.
+// for the gate; "nap" sleeps 20 ms; records the calling thread.
 inline engine::AssetLoadFn<Text> text_loader(std::shared_ptr<Gate> gate, std::shared_ptr<LoaderLog> log) {
   return [gate, log](std::vector<std::uint8_t> bytes, const std::string&) -> std::variant<Text, std::string> {
     {
@@ -60,6 +61,7 @@ inline engine::AssetLoadFn<Text> text_loader(std::shared_ptr<Gate> gate, std::sh
     }
     std::string s(bytes.begin(), bytes.end());
     if (s.rfind("wait", 0) == 0) gate->pass();
+    if (s == "nap") std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (s == "corrupt") return std::string("corrupt text");
     return Text{s};
   };

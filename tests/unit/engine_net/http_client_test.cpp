@@ -181,6 +181,9 @@ TEST_F(HttpClientTest, FailuresWithoutResponseArriveAsTransportErrors) {
   service_->script(LobbyRoute::ListLobbies, ScriptedAnswer::no_answer());
   service_->script(LobbyRoute::PollLobby, ScriptedAnswer::close_connection());
   service_->script(LobbyRoute::Authorize, ScriptedAnswer::respond(200, std::string(5000, 'x')));
+  ScriptedAnswer endless = ScriptedAnswer::respond(200, std::string(50000, 'y'));  // no length announced
+  endless.chunked = true;
+  service_->script(LobbyRoute::Register, endless);
   struct Case {
     HttpMethod method;
     std::string url;
@@ -192,6 +195,7 @@ TEST_F(HttpClientTest, FailuresWithoutResponseArriveAsTransportErrors) {
       {HttpMethod::Get, base + "/game-client/v1/lobbies", "Timeout"},
       {HttpMethod::Get, base + "/game-client/v1/lobbies/abc", "closed"},
       {HttpMethod::Post, base + "/oidc/v1/authorize", "larger than 1000 bytes"},
+      {HttpMethod::Post, base + "/oidc/v1/register", "larger than 1000 bytes"},
   };
   HttpClientConfig config = plain_config();
   config.total_timeout = std::chrono::milliseconds(600);

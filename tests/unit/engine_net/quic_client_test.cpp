@@ -30,8 +30,9 @@ class QuicClientTest : public ::testing::Test {
 
   // An echo server: every datagram goes back to its sender.
   std::unique_ptr<QuicTestServer> start_server(const std::string& host = "127.0.0.1", const std::string& cert = {},
-                                               const std::string& key = {}) {
+                                               const std::string& key = {}, bool datagrams = true) {
     fakes::QuicTestServerOptions o;
+    o.datagrams = datagrams;
     o.host = host;
     o.cert_file = cert.empty() ? certs_->server_cert.string() : cert;
     o.key_file = key.empty() ? certs_->server_key.string() : key;
@@ -187,6 +188,18 @@ TEST_F(QuicClientTest, BadCertificatesAreReportedFailedWithTheReason) {
     EXPECT_TRUE(client.send_message(numbered(1)));
     EXPECT_TRUE(server->peers().empty());
   }
+}
+
+TEST_F(QuicClientTest, ServerWithoutDatagramsIsReportedFailed) {
+  auto server = start_server("127.0.0.1", {}, {}, false);
+  ASSERT_TRUE(server);
+  QuicClient client(config());
+  open(client, server->address(), "localhost");
+  auto e = next_event(client, 5s);
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(std::holds_alternative<QuicConnectionFailed>(*e)) << describe(*e);
+  EXPECT_EQ(std::get<QuicConnectionFailed>(*e).error, "the server does not accept datagrams");
+  EXPECT_FALSE(client.is_connected());
 }
 
 TEST_F(QuicClientTest, DefaultTrustStoreDoesNotKnowTheTestCa) {

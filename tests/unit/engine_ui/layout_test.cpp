@@ -304,6 +304,39 @@ std::vector<Case> cases() {
                     {"back", "root", back_button()}},
                    {{"button", 480, 342, 320, 36}, {"label", 630, 350, 20, 20}, {"back", 15, 15, 128, 36}}});
 
+    // Team screen: a row of columns, each a label, a square image button (width 20 vw, aspect
+    // ratio, max width) and a label.
+    {
+        Case c{"team_screen_image_buttons", 1280, 720, 1.0f, {}, {}};
+        c.nodes.push_back({"root", "", ui_layout(FlexDirection::Column)});
+        c.nodes.push_back({"title", "root", text_node(), "Select your faction"});
+        c.nodes.push_back({"row", "root", style([](Node& n) {
+                               n.justify_content = JustifyContent::Center;
+                               n.align_items = AlignItems::Center;
+                           })});
+        const char* teams[] = {"Humans", "Gliesenians", "Trappists", "Waspians"};
+        for (int i = 0; i < 4; ++i) {
+            const std::string v = "v" + std::to_string(i);
+            c.nodes.push_back({v, "row", style([](Node& n) {
+                                   n.flex_direction = FlexDirection::Column;
+                                   n.justify_content = JustifyContent::Center;
+                                   n.align_items = AlignItems::Center;
+                               })});
+            c.nodes.push_back({v + "name", v, text_node(), std::string(teams[i])});
+            c.nodes.push_back({v + "image", v, style([](Node& n) {
+                                   n.width = vw(20);
+                                   n.aspect_ratio = 1.0f;
+                                   n.max_width = px(512);
+                                   n.border = UiRect::all(px(1));
+                               })});
+            c.nodes.push_back({v + "count", v, text_node(), std::string("0 players")});
+        }
+        c.expect = {{"title", 545, 202, 190, 20}, {"row", 128, 222, 1024, 296},   {"v0", 128, 222, 256, 296},
+                    {"v0name", 226, 222, 60, 20}, {"v0image", 128, 242, 256, 256}, {"v3image", 896, 242, 256, 256},
+                    {"v3count", 979, 498, 90, 20}};
+        all.push_back(c);
+    }
+
     // Message box: absolute at the bottom right, a column packed at its end.
     all.push_back({"message_box_column_end", 1280, 720, 1.0f,
                    {{"box", "", style([](Node& n) {
@@ -403,6 +436,34 @@ std::vector<Case> cases() {
                     {"b", "row", style([](Node& n) { n.width = px(20); n.height = px(20); })},
                     {"end", "row", style([](Node& n) { n.width = px(20); n.height = px(20); n.margin.left = auto_val(); })}},
                    {{"a", 12, 12, 20, 20}, {"b", 32, 12, 20, 20}, {"end", 168, 12, 20, 20}, {"gone", 0, 0, 0, 0}}});
+
+    // align-self overrides the container's stretch; an auto cross margin centres.
+    all.push_back({"align_self_and_cross_margins", 1000, 1000, 1.0f,
+                   {{"row", "", style([](Node& n) { n.width = px(100); n.height = px(50); })},
+                    {"stretched", "row", style([](Node& n) { n.width = px(10); })},
+                    {"end", "row", style([](Node& n) { n.width = px(10); n.height = px(10); n.align_self = AlignSelf::FlexEnd; })},
+                    {"centre", "row", style([](Node& n) { n.width = px(10); n.height = px(10); n.align_self = AlignSelf::Center; })},
+                    {"auto_margin", "row", style([](Node& n) {
+                         n.width = px(10);
+                         n.height = px(20);
+                         n.margin.top = auto_val();
+                         n.margin.bottom = auto_val();
+                     })}},
+                   {{"stretched", 0, 0, 10, 50}, {"end", 10, 40, 10, 10}, {"centre", 20, 20, 10, 10}, {"auto_margin", 30, 15, 10, 20}}});
+
+    // A grid without a width: fr tracks take their items' widths.
+    all.push_back({"grid_fit_content", 1000, 1000, 1.0f,
+                   {{"grid", "", style([](Node& n) {
+                         n.display = Display::Grid;
+                         n.grid_template_columns = {GridTrack::fixed(30), GridTrack::flex(1), GridTrack::auto_track()};
+                         n.column_gap = px(5);
+                         n.row_gap = px(2);
+                     })},
+                    {"a", "grid", text_node(), "a"},
+                    {"b", "grid", text_node(), "bbbb"},
+                    {"c", "grid", text_node(), "cc"},
+                    {"d", "grid", text_node(), "d"}},
+                   {{"grid", 0, 0, 30 + 5 + 40 + 5 + 20, 42}, {"b", 35, 0, 40, 20}, {"c", 80, 0, 20, 20}, {"d", 0, 22, 30, 20}}});
 
     // Reverse directions mirror the main axis.
     all.push_back({"row_reverse", 1000, 1000, 1.0f,

@@ -194,3 +194,33 @@ TEST(UiNode, TextWaitingForItsFontIsLaidOutWhenTheFontArrives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UiNode, ItemsGoToTheCameraSharingTheNodesRenderLayers) {
+    TestApp t;
+    Camera ui_cam;
+    ui_cam.order = 2;
+    Camera hud_cam;
+    hud_cam.order = 3;
+    const Entity ui = t.world().spawn(ui_cam, Transform{}, RenderLayers::layer(2));
+    t.world().spawn(hud_cam, Transform{}, RenderLayers::layer(3));
+    auto box = [&](std::optional<RenderLayers> layers, Entity parent) {
+        const Entity e = t.spawn(sized(10, 10), parent);
+        t.world().insert(e, BackgroundColor{Color::white()});
+        if (layers) t.world().insert(e, *layers);
+        return e;
+    };
+    const Entity on_ui = box(RenderLayers::layer(2), Entity::null());
+    box(std::nullopt, on_ui);                        // inherits its parent's camera
+    box(std::nullopt, Entity::null());               // the default UI camera
+    box(RenderLayers::layer(5), Entity::null());     // no camera has layer 5: the default one
+    t.frame();
+    ASSERT_EQ(items(t).size(), 4u);
+    EXPECT_EQ(items(t)[0].camera, ui);
+    EXPECT_EQ(items(t)[1].camera, ui);
+    EXPECT_TRUE(items(t)[2].camera.is_null());
+    EXPECT_TRUE(items(t)[3].camera.is_null());
+}
+
+}  // namespace

@@ -34,7 +34,8 @@ class Image {
   // RGBA bytes of one pixel (x from the left, y from the top); must be inside.
   std::array<std::uint8_t, 4> pixel(std::uint32_t x, std::uint32_t y) const;
 
-  // Whether cameras may render into the image.
+  // Whether cameras may render into the image. A render target's picture lives on the GPU:
+  // its CPU pixels are only the blank it starts with.
   bool is_render_target() const { return render_target_; }
   void set_render_target(bool on);
   // Changes the size; the content becomes blank (transparent); bumps the revision.

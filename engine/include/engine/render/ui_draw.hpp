@@ -9,6 +9,7 @@
 // - Coordinates are physical pixels of that camera's viewport, origin top-left, y down.
 // - An item is drawn by `camera` when set; otherwise by the default UI camera: the active camera
 //   marked `IsDefaultUiCamera`, else the highest-order active camera drawing to the window.
+// - On an HDR camera the items are drawn after tone mapping and bloom, so colours stay exact.
 // - `clip`, when set, limits the item to that rectangle (scroll areas).
 // - Glyph positions come from layout_text; a glyph run at `origin` draws each glyph with its
 //   pen at origin + pen, so measured and drawn text agree.

@@ -5,6 +5,8 @@
 //   PreUpdate:  ui_picking -> ui_slider_interaction (uses the previous frame's layout)
 //   PostUpdate: ui_layout (only when something it depends on changed: writes ComputedNode,
 //               clamps ScrollPosition and rebuilds the UiDrawList items)
+// A node with RenderLayers is drawn by the highest-order active window camera sharing a layer with
+// it; a node without them follows its parent; otherwise the renderer's default UI camera draws it.
 // Needs the window plugin (primary window, input messages) and the render plugin (asset stores).
 
 #include "engine/core/app.hpp"
