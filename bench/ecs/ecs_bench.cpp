@@ -116,8 +116,23 @@ void BM_FlightQuery(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kEntities);
 }
 
+// Creation into a world whose memory is already in use (despawned entities): no page faults.
+void BM_SpawnIntoUsedWorld(benchmark::State& state) {
+    engine::World world;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (engine::Entity e : world.entities()) world.despawn(e);
+        world.flush_commands();  // squeezes the storages
+        state.ResumeTiming();
+        for (int i = 0; i < kEntities; ++i) world.spawn(Position{0, 0}, Velocity{1, 1}, Acceleration{0.5f, -0.5f});
+        benchmark::DoNotOptimize(world.entity_count());
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+
 }  // namespace
 
+BENCHMARK(BM_SpawnIntoUsedWorld)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FlightPlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlightQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);

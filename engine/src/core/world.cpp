@@ -12,6 +12,7 @@ World::~World() {
     // Resources first: they may hold handles or entities but never storages.
     resources_.clear();
     storage_cache_.clear();
+    storage_lines_.fill({nullptr, nullptr});
     storages_.clear();
 }
 

@@ -119,6 +119,8 @@ void render_frame_world(World& w) {
     const Entity e(static_cast<std::uint32_t>(kv.first & 0xffffffffu), static_cast<std::uint32_t>(kv.first >> 32));
     return !w.has<Text2d>(e);
   });
+  // Image pointers are valid only while the frame is drawn.
+  for (FrameImage& fi : frame.images) fi.image = nullptr;
   state.last_frame = std::move(frame);
   if (auto g = w.get_resource_mut<GizmoStore>()) g.bypass_change_detection().clear_lines();
 }

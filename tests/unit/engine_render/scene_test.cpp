@@ -247,3 +247,30 @@ TEST_F(Extraction, ImageTargetCameraRendersBeforeItsImageIsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MeshShapes, CircleIsAFanOfCounterClockwiseTrianglesFromTheTop) {
+  const engine::Mesh m = engine::Mesh::circle(1000.0f, 32);
+  ASSERT_EQ(m.positions.size(), 33u);
+  ASSERT_EQ(m.indices.size(), 96u);
+  EXPECT_NEAR(m.positions[1].x, 0.0f, 1e-3f);
+  EXPECT_NEAR(m.positions[1].y, 1000.0f, 1e-3f);
+  for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+    const auto a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+    EXPECT_GT((b - a).cross(c - a).z, 0.0f) << "triangle " << t / 3;
+  }
+  EXPECT_EQ(m.indices.back(), 1u) << "the last triangle closes the fan";
+}
+
+TEST(MeshShapes, GridLayoutWithPaddingAndOffset) {
+  const auto l = engine::TextureAtlasLayout::from_grid(10, 20, 3, 2, 2, 4, 1, 5);
+  ASSERT_EQ(l.len(), 6u);
+  EXPECT_EQ(l.textures[0], (engine::URect{1, 5, 10, 20}));
+  EXPECT_EQ(l.textures[2], (engine::URect{1 + 2 * 12, 5, 10, 20}));
+  EXPECT_EQ(l.textures[3], (engine::URect{1, 5 + 24, 10, 20}));
+  EXPECT_EQ(l.width, 1u + 3 * 10 + 2 * 2);
+  EXPECT_EQ(l.height, 5u + 2 * 20 + 4);
+}
+
+}  // namespace

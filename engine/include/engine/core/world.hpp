@@ -1,6 +1,7 @@
 #pragma once
 // World: entities, components, resources, change ticks, hierarchy and the command queue.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -192,6 +193,7 @@ private:
     std::size_t alive_count_ = 0;
     std::unordered_map<std::type_index, std::unique_ptr<detail::StorageBase>> storages_;
     mutable std::unordered_map<const std::type_info*, detail::StorageBase*> storage_cache_;
+    mutable std::array<std::pair<const std::type_info*, detail::StorageBase*>, 64> storage_lines_{};
     struct LayoutMatch {
         std::uint64_t driver_version;
         std::uint64_t other_version;
@@ -217,12 +219,17 @@ template <class C>
 detail::Storage<C>* World::storage_if() const {
     // Fast path keyed by the type_info address; the type_index map is the authority.
     const std::type_info* key = &typeid(C);
-    if (auto it = storage_cache_.find(key); it != storage_cache_.end())
-        return static_cast<detail::Storage<C>*>(it->second);
-    auto it = storages_.find(std::type_index(typeid(C)));
-    if (it == storages_.end()) return nullptr;
-    storage_cache_.emplace(key, it->second.get());
-    return static_cast<detail::Storage<C>*>(it->second.get());
+    auto& line = storage_lines_[(reinterpret_cast<std::uintptr_t>(key) >> 4) % storage_lines_.size()];
+    if (line.first == key) return static_cast<detail::Storage<C>*>(line.second);
+    detail::StorageBase* found = nullptr;
+    if (auto it = storage_cache_.find(key); it != storage_cache_.end()) {
+        found = it->second;
+    } else if (auto jt = storages_.find(std::type_index(typeid(C))); jt != storages_.end()) {
+        found = jt->second.get();
+        storage_cache_.emplace(key, found);
+    }
+    if (found) line = {key, found};
+    return static_cast<detail::Storage<C>*>(found);
 }
 
 template <class C>

@@ -37,7 +37,7 @@ namespace engine {
 struct RenderState {
   std::unique_ptr<RenderBackend> backend;
   GlyphAtlas atlas;
-  RenderFrame last_frame;
+  RenderFrame last_frame;  // its image pointers are cleared after drawing
   struct CachedText {
     std::string text;
     std::uint64_t font = 0;
