@@ -91,12 +91,15 @@ def _surface(kind, p, seed):
         col = col * (1 - 0.85 * clouds[..., None]) + hexrgb("#ffffff") * 0.85 * clouds[..., None]
         atmo = "#6fb4ff"
     elif kind == "desert":
+        # Ochre dune seas broken by dark rocky plateaus and canyons.
         h = f(2.0, 6, 0)
-        dunes = 0.5 + 0.5 * np.sin((py * 22 + h * 9))
-        col = ramp(h * 0.8 + dunes * 0.2, [(0, "#7a4a22"), (0.4, "#c08a4a"), (0.7, "#e0b878"), (1, "#f4dcae")])
-        canyon = smoothstep(0.82, 0.95, noise.ridged3(px * 3, py * 3, pz * 3, 5, seed + 3))
-        col = col * (1 - 0.5 * canyon[..., None])
-        atmo = "#f0c890"
+        dunes = 0.5 + 0.5 * np.sin(py * 60 + px * 12 + h * 14)
+        col = ramp(h * 0.85 + dunes * 0.15, [(0, "#8a3e18"), (0.4, "#c2682c"), (0.7, "#e09a50"), (1, "#f2c88a")])
+        mesa = smoothstep(0.6, 0.64, f(3.0, 5, 5))
+        col = col * (1 - mesa[..., None]) + ramp(f(8, 3, 6), [(0, "#3a2216"), (1, "#6a4430")]) * mesa[..., None]
+        canyon = smoothstep(0.8, 0.92, noise.ridged3(px * 3, py * 3, pz * 3, 5, seed + 3))
+        col = col * (1 - 0.6 * canyon[..., None])
+        atmo = "#ffb070"
     elif kind == "gas":
         t = lat * 3.2 + (f(1.5, 5, 0) - 0.5) * 1.4
         col = ramp(0.5 + 0.5 * np.sin(t * 5.0), [(0, "#8a4e2a"), (0.3, "#c98a55"), (0.6, "#e8cfa0"), (1, "#f6ecd6")])
@@ -129,10 +132,10 @@ def _surface(kind, p, seed):
     elif kind == "lava":
         h = f(2.0, 6, 0)
         col = ramp(h, [(0, "#140806"), (0.6, "#2e1410"), (1, "#4a2a22")])
-        veins = smoothstep(0.82, 0.96, noise.ridged3(px * 3, py * 3, pz * 3, 5, seed + 4))
+        veins = smoothstep(0.7, 0.86, noise.ridged3(px * 3, py * 3, pz * 3, 5, seed + 4))
         pools = smoothstep(0.62, 0.7, f(2.5, 4, 6))
         heat = np.clip(veins + pools, 0, 1)
-        emissive = ramp(heat, [(0, "#000000"), (0.4, "#c02808"), (0.8, "#ff7a10"), (1, "#ffe070")]) * heat[..., None]
+        emissive = ramp(heat, [(0, "#000000"), (0.5, "#b02006"), (0.85, "#ff6a10"), (1, "#ffc050")]) * heat[..., None]
         atmo = "#ff6030"
     elif kind == "rock":
         h = f(2.4, 7, 0)

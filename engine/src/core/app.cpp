@@ -75,7 +75,12 @@ void App::update(Duration real_delta) {
     world_.resource_mut<Time<Fixed>>().bypass_change_detection().accumulate(game.delta());
     world_.resource_mut<Time<>>().bypass_change_detection().set(game.delta(), game.elapsed());
 
-    for (auto& updater : message_updaters_) updater(world_);
+    // Message buffers swap only once a fixed step has run since the last swap, so a message written
+    // in one frame's update is still there for the next fixed step, however many frames away it is.
+    if (fixed_step_since_swap_) {
+        for (auto& updater : message_updaters_) updater(world_);
+        fixed_step_since_swap_ = false;
+    }
 
     run_phase(Phase::First);
     run_phase(Phase::PreUpdate);
@@ -84,6 +89,7 @@ void App::update(Duration real_delta) {
         const auto& fixed = world_.resource<Time<Fixed>>();
         world_.resource_mut<Time<>>().bypass_change_detection().set(fixed.delta(), fixed.elapsed());
         run_phase(Phase::FixedUpdate);
+        fixed_step_since_swap_ = true;
     }
     const auto& g = world_.resource<Time<Virtual>>();
     world_.resource_mut<Time<>>().bypass_change_detection().set(g.delta(), g.elapsed());

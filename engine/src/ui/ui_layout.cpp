@@ -314,7 +314,9 @@ std::vector<Entity> choose_cameras(World& w, const LayoutLocal& st) {
 }
 
 void draw_node(const World& w, const Tables& tb, Entity e, const ComputedNode& cn, Entity camera, std::vector<UiDrawItem>& items) {
-    const UiRectF rect{cn.position.x, cn.position.y, cn.size.x, cn.size.y};
+    // Edges snap to whole physical pixels for crisp boxes; neighbouring edges stay shared.
+    const float x0 = std::round(cn.position.x), y0 = std::round(cn.position.y);
+    const UiRectF rect{x0, y0, std::round(cn.position.x + cn.size.x) - x0, std::round(cn.position.y + cn.size.y) - y0};
     const BackgroundColor* bg = tb.get<BackgroundColor>(e);
     const BorderColor* bc = tb.get<BorderColor>(e);
     const bool has_border = bc && (cn.border.left > 0 || cn.border.right > 0 || cn.border.top > 0 || cn.border.bottom > 0) &&
@@ -360,7 +362,7 @@ void draw_node(const World& w, const Tables& tb, Entity e, const ComputedNode& c
         if (style.justify == JustifyText::Center) x += (cw - laid.size.x) * 0.5f;
         if (style.justify == JustifyText::Right) x += cw - laid.size.x;
         UiGlyphRun run;
-        run.origin = Vec2{x, cy};
+        run.origin = Vec2{std::round(x), std::round(cy)};
         run.font = handle;
         run.font_size = style.size;
         const TextColor* tc = tb.get<TextColor>(e);

@@ -330,10 +330,31 @@ TEST(AppMessages, EachReaderSeesEachMessageOnceAndMessagesLiveTwoFrames) {
     app.add_system(Phase::Last, [&](SystemContext& cx) {
         if (frame == 3) late_joiner_count = static_cast<int>(cx.read<Ping>().size());  // dropped by now
     });
-    for (int i = 0; i < 3; ++i) app.update(0us);
+    for (int i = 0; i < 3; ++i) app.update(15625us);  // one fixed step a frame
     EXPECT_EQ(got, (std::vector<std::string>{"late1@1", "early1@2"}));
     EXPECT_EQ(late_joiner_count, 0);
     EXPECT_EQ(app.world().resource<Messages<Ping>>().size(), 0u);
+}
+
+TEST(AppMessages, AMessageWrittenInUpdateWaitsForTheNextFixedStep) {
+    struct Command {
+        int n;
+    };
+    App app;
+    app.add_message<Command>();
+    ASSERT_TRUE(app.world().resource_mut<Time<Fixed>>()->set_timestep_hz(20));  // 50 ms steps
+    int frame = 0;
+    std::vector<int> sent_in_frame;
+    app.add_system(Phase::First, [&](SystemContext&) { ++frame; });
+    app.add_system(Phase::Update, [&](SystemContext& cx) { cx.write(Command{frame}); });
+    app.add_system(Phase::FixedUpdate, [&](SystemContext& cx) {
+        for (const Command& c : cx.read<Command>()) sent_in_frame.push_back(c.n);
+    });
+    for (int i = 0; i < 12; ++i) app.update(16ms);  // 192 ms: three fixed steps
+    // Every command written up to the last fixed step reached a fixed step, none twice.
+    ASSERT_FALSE(sent_in_frame.empty());
+    for (std::size_t i = 0; i < sent_in_frame.size(); ++i) EXPECT_EQ(sent_in_frame[i], static_cast<int>(i) + 1);
+    EXPECT_GE(sent_in_frame.size(), 9u);
 }
 
 TEST(AppMessagesDeath, WritingAnUnregisteredMessageIsACheckedFailure) {

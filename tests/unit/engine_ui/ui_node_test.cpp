@@ -224,3 +224,23 @@ TEST(UiNode, ItemsGoToTheCameraSharingTheNodesRenderLayers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UiNode, DrawnBoxesSnapToWholePixelsWhileLayoutKeepsFractions) {
+    TestApp t;
+    t.world().insert_resource(UiScale{1.5f});
+    Node n = sized(7, 7);  // 10.5 x 10.5 physical
+    n.position_type = PositionType::Absolute;
+    n.left = px(3);  // 4.5
+    const Entity a = t.spawn(n);
+    t.world().insert(a, BackgroundColor{Color::white()});
+    t.frame();
+    EXPECT_FLOAT_EQ(t.computed(a).position.x, 4.5f);
+    EXPECT_FLOAT_EQ(t.computed(a).size.x, 10.5f);
+    const auto* rr = std::get_if<UiRoundedRect>(&items(t).at(0).shape);
+    ASSERT_NE(rr, nullptr);
+    EXPECT_EQ(rr->rect, (UiRectF{5, 0, 10, 11}));  // edges 4.5 -> 5 and 15 -> 15; 0 and 10.5 -> 11
+}
+
+}  // namespace

@@ -39,8 +39,9 @@ def path(name):
     return os.path.join(OUT, name)
 
 
-def python_archive(name, members, **kwargs):
-    with zipfile.ZipFile(path(name), "w", **kwargs) as z:
+def python_archive(name, members, comment=b""):
+    with zipfile.ZipFile(path(name), "w") as z:
+        z.comment = comment
         for entry, method in members:
             info = zipfile.ZipInfo(entry, DATE)
             info.compress_type = method
@@ -115,7 +116,8 @@ def main():
         f.write(DATA)
 
     python_archive("python.zip", [("stored.txt", 0), ("deflate.txt", 8), ("bzip2.txt", 12),
-                                  ("lzma.txt", 14), ("dir/nested.txt", 8)])
+                                  ("lzma.txt", 14), ("dir/nested.txt", 8)],
+                   comment=b"an archive comment, which the end record search must step over")
     for method, number in [("Deflate64", 9), ("PPMd", 98), ("XZ", 95), ("LZMA", 14),
                            ("BZip2", 12), ("Deflate", 8)]:
         tool_archive("7z_%s.zip" % method.lower(), ["7z", "a", "-tzip", "-mm=" + method], number)
@@ -159,7 +161,7 @@ def main():
     with open(path("python.zip"), "rb") as f:
         blob = f.read()
     with open(path("truncated.zip"), "wb") as f:
-        f.write(blob[: len(blob) - 30])
+        f.write(blob[: len(blob) - 150])  # into the central directory
     with open(path("not_a_zip.zip"), "wb") as f:
         f.write(DATA[:1000])
 

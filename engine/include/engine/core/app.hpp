@@ -141,6 +141,8 @@ private:
     Runner runner_;
     std::optional<AppExit> exit_;
     std::uint64_t frames_ = 0;
+    // Set once a fixed step has run since the message buffers last swapped.
+    bool fixed_step_since_swap_ = true;
     bool started_ = false;
     std::size_t anonymous_ = 0;
 };

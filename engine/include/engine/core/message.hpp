@@ -1,5 +1,7 @@
 #pragma once
-// Messages: typed, double-buffered; each reader keeps its own cursor; a message lives two frames.
+// Messages: typed, double-buffered; each reader keeps its own cursor. The buffers swap at the start of
+// a frame once a fixed step has run since the last swap, so a message lives at least two frames and
+// until a fixed step has seen it.
 
 #include <cstdint>
 #include <functional>
