@@ -148,8 +148,8 @@ def _chord(root, kind):
     return [root, root + third, root + 7, root + 12 if kind != "sus" else root + 14]
 
 
-def music(spec):
-    bpm, bars, key, mode, prog, style, seed = (spec[k] for k in ("bpm", "bars", "key", "mode", "prog", "style", "seed"))
+def music(track):
+    bpm, bars, key, mode, prog, style, seed = (track[k] for k in ("bpm", "bars", "key", "mode", "prog", "style", "seed"))
     beat = 60.0 / bpm
     bar = beat * 4
     loop = Loop(bar * bars)
@@ -206,12 +206,12 @@ MUSIC = {
 
 
 def make_music(path, out_root):
-    spec = MUSIC[path]
+    track = MUSIC[path]
     with tempfile.TemporaryDirectory() as d:
         tmp = Path(d)
-        buf = music(spec)
-        fx = ["reverb", "45" if spec["style"] == "calm" else "25", "50", "90", "gain", "-n", "-1.5"]
-        if spec["style"] == "combat":
+        buf = music(track)
+        fx = ["reverb", "45" if track["style"] == "calm" else "25", "50", "90", "gain", "-n", "-1.5"]
+        if track["style"] == "combat":
             fx = ["compand", "0.01,0.2", "6:-30,-18,-6", "-3", "-20", "0.05"] + fx
         buf = _loop_effects(buf, tmp, fx)
         _write_wav(tmp / "loop.wav", buf / max(1e-6, np.abs(buf).max()) * 0.89)

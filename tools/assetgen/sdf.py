@@ -94,12 +94,12 @@ def shade(d, px, color, bevel=0.05, gloss=0.35, pattern=None, edge=0.006, edge_d
     ndl = nx * LIGHT[0] + ny * LIGHT[1] + nz * LIGHT[2]
     hx, hy, hz = LIGHT[0], LIGHT[1], LIGHT[2] + 1
     hn = np.sqrt(hx * hx + hy * hy + hz * hz)
-    spec = np.clip((nx * hx + ny * hy + nz * hz) / hn, 0, 1) ** 24 * gloss
+    highlight = np.clip((nx * hx + ny * hy + nz * hz) / hn, 0, 1) ** 24 * gloss
     base = hexrgb(color) if isinstance(color, str) else color
     rgb = base * (0.35 + 0.75 * np.clip(ndl, 0, 1))[..., None]
     if pattern is not None:
         rgb = rgb * pattern[..., None]
-    rgb = rgb + spec[..., None]
+    rgb = rgb + highlight[..., None]
     rim = 1 - (1 - edge_dark) * (1 - smoothstep(0, edge, inside))
     rgb = rgb * rim[..., None]
     return np.clip(rgb, 0, 1), alpha

@@ -117,9 +117,7 @@ def _human(c, cls, p):
         c.part(canard, p["hull2"], bevel=0.02, pattern=pat)
     hull = _hull(x, y, [(n, 0.0), (n - 0.25, w * 0.45), (0.2, w), (t + 0.2, w), (t, w * 0.8)])
     c.part(hull, p["hull"], bevel=0.12, pattern=pat)
-    stripe = sdf.subtract(sdf.box(x, y, 0, (n + t) / 2 - 0.05, 0.025, (n - t) / 2 - 0.2), -hull)
     c.part(sdf.box(np.abs(x), y, 0.06, (n + t) / 2 - 0.1, 0.018, (n - t) / 2 - 0.35), p["accent"], bevel=0.01, edge=0.002)
-    del stripe
     c.part(sdf.ellipse(x, y, 0, n - 0.42, w * 0.33, 0.14), p["glass"], bevel=0.08, gloss=1.0, dome=True)
     xs = _engine_xs(k["engines"], w * 0.55)
     for ex in xs:
