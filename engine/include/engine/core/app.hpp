@@ -46,6 +46,7 @@ public:
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
+    // The application's world.
     World& world() { return world_; }
     const World& world() const { return world_; }
 
@@ -72,11 +73,13 @@ public:
     std::vector<std::string> system_order(Phase phase);
 
     // --- resources and messages ---
+    // Inserts or replaces a resource.
     template <class R>
     App& insert_resource(R&& value) {
         world_.insert_resource(std::forward<R>(value));
         return *this;
     }
+    // Inserts a default-constructed resource if absent.
     template <class R>
     App& init_resource() {
         world_.init_resource<R>();

@@ -53,6 +53,7 @@ public:
         delta_ = delta;
         elapsed_ = elapsed;
     }
+    // The clock's context data (max delta, step and accumulator).
     Ctx& context() { return ctx_; }
     const Ctx& context() const { return ctx_; }
 

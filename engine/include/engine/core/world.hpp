@@ -28,6 +28,7 @@ class Messages;
 
 class World {
 public:
+    // An empty world: no entities, no resources, change tick 1.
     World();
     ~World();
     World(const World&) = delete;
