@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "engine/core/app.hpp"
 #include "engine/render/render_plugin.hpp"
@@ -81,6 +83,46 @@ void BM_UiSystemUnchanged(benchmark::State& state) {
     for (auto _ : state) run_system(w, sys, ui_layout);
 }
 BENCHMARK(BM_UiSystemUnchanged)->Unit(benchmark::kMicrosecond);
+
+// The in-game team list: a grid of 50 rows x 7 text cells whose texts are rewritten (unchanged)
+// every frame, which makes every frame a full pass with text measuring.
+void BM_UiTeamListRewrite(benchmark::State& state) {
+    auto app = make_app(WindowBackendKind::Headless);
+    World& w = app->world();
+    std::ifstream in(KELVA_BENCH_FONT, std::ios::binary);
+    auto made = Font::from_bytes({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    if (!std::holds_alternative<Font>(made)) {
+        state.SkipWithError("no font");
+        return;
+    }
+    w.insert_resource(DefaultFont{w.resource_mut<Assets<Font>>()->add(std::move(std::get<Font>(made)))});
+    Node rows;
+    rows.display = Display::Grid;
+    rows.width = px(672);
+    rows.height = px(272);
+    rows.overflow = Overflow::scroll_y();
+    rows.column_gap = px(10);
+    rows.grid_template_columns = {GridTrack::fixed(52), GridTrack::fixed(44), GridTrack::fixed(100), GridTrack::flex(1),
+                                  GridTrack::fixed(56), GridTrack::fixed(62), GridTrack::fixed(90)};
+    const Entity grid = w.spawn(rows, ScrollPosition{});
+    std::vector<Entity> cells;
+    for (int r = 0; r < 50; ++r)
+        for (int c = 0; c < 7; ++c) {
+            const Entity e = w.spawn(Node{}, Text{"Lt. Commander"}, TextFont{Handle<Font>{}, 14.0f});
+            w.set_parent(e, grid);
+            cells.push_back(e);
+        }
+    app->update_secs(1.0 / 60.0);
+    detail::SystemState sys;
+    sys.name = "bench_ui_layout";
+    run_system(w, sys, ui_layout);
+    for (auto _ : state) {
+        w.increment_change_tick();
+        for (Entity e : cells) w.get_mut<Text>(e)->text = "Lt. Commander";
+        run_system(w, sys, ui_layout);
+    }
+}
+BENCHMARK(BM_UiTeamListRewrite)->Unit(benchmark::kMicrosecond);
 
 // A whole frame on an offscreen GL window with nothing changed: the cost of drawing the tree.
 void BM_UiDrawFrame(benchmark::State& state) {

@@ -8,7 +8,9 @@
 //      that shares the node's render layers (or the renderer's default UI camera).
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 #include <limits>
 #include <tuple>
 #include <unordered_map>
@@ -59,7 +61,36 @@ private:
 using Tables = ComponentTables<Node, Text, Children, Parent, ImageNode, ScrollPosition, Visibility, ZIndex, GlobalZIndex,
                                BackgroundColor, BorderColor, BorderRadius, TextFont, TextColor, TextBlock, RenderLayers>;
 
+// Text measurements and glyph layouts kept between passes, per text entity, while the text, font,
+// size and line breaking stay the same (texts rewritten with the same value every frame cost little).
+struct TextCacheEntry {
+    std::string text;
+    std::uint64_t font = 0;
+    float size = 0.0f;
+    LineBreak line_break = LineBreak::WordBoundary;
+    std::array<std::pair<float, Size2>, 4> measures{};
+    std::uint8_t count = 0, next = 0;
+    bool has_layout = false;
+    float layout_wrap = 0.0f;
+    JustifyText layout_justify = JustifyText::Left;
+    engine::TextLayout layout;
+    bool used = false;
+
+    // Resets the entry unless it describes this text.
+    void bind(const std::string& t, std::uint64_t f, float sz, LineBreak lb) {
+        if (text == t && font == f && size == sz && line_break == lb) return;
+        text = t;
+        font = f;
+        size = sz;
+        line_break = lb;
+        count = next = 0;
+        has_layout = false;
+    }
+};
+using TextCache = std::unordered_map<std::uint64_t, TextCacheEntry>;
+
 struct LayoutLocal {
+    TextCache text_cache;
     Tables tables;
     bool initialized = false;
     float vw = 0.0f, vh = 0.0f, scale = 0.0f;
@@ -157,7 +188,7 @@ void build_tree(World& w, LayoutLocal& st) {
 }
 
 // Step 3's measuring of one leaf.
-Size2 measure_leaf(World& w, const Tables& tb, Entity e, float max_width, float scale, bool& pending) {
+Size2 measure_leaf(World& w, const Tables& tb, TextCache& cache, Entity e, float max_width, float scale, bool& pending) {
     if (const Text* t = tb.get<Text>(e)) {
         const TextFont* tf = tb.get<TextFont>(e);
         const Font* font = font_of(w, tf);
@@ -165,9 +196,20 @@ Size2 measure_leaf(World& w, const Tables& tb, Entity e, float max_width, float 
             pending = true;
             return {};
         }
-        const std::optional<float> wrap = std::isfinite(max_width) ? std::optional<float>(max_width) : std::nullopt;
-        const Vec2 s = measure_text(*font, t->text, text_style(tf, tb.get<TextBlock>(e), scale, wrap));
-        return {s.x, s.y};
+        const TextStyle style0 = text_style(tf, tb.get<TextBlock>(e), scale, std::nullopt);
+        TextCacheEntry& entry = cache[e.to_bits()];
+        entry.bind(t->text, font_handle(w, tf).id(), style0.size, style0.line_break);
+        entry.used = true;
+        for (std::uint8_t i = 0; i < entry.count; ++i)
+            if (entry.measures[i].first == max_width) return entry.measures[i].second;
+        TextStyle style = style0;
+        if (std::isfinite(max_width)) style.wrap_width = max_width;
+        const Vec2 m = measure_text(*font, t->text, style);
+        const Size2 size{m.x, m.y};
+        entry.measures[entry.next] = {max_width, size};
+        entry.next = static_cast<std::uint8_t>((entry.next + 1) % entry.measures.size());
+        entry.count = static_cast<std::uint8_t>(std::min<std::size_t>(entry.count + 1u, entry.measures.size()));
+        return size;
     }
     if (const ImageNode* img = tb.get<ImageNode>(e)) {
         const auto* images = w.get_resource<Assets<Image>>();
@@ -313,7 +355,8 @@ std::vector<Entity> choose_cameras(World& w, const LayoutLocal& st) {
     return out;
 }
 
-void draw_node(const World& w, const Tables& tb, Entity e, const ComputedNode& cn, Entity camera, std::vector<UiDrawItem>& items) {
+void draw_node(const World& w, const Tables& tb, TextCache& cache, Entity e, const ComputedNode& cn, Entity camera,
+               std::vector<UiDrawItem>& items) {
     // Edges snap to whole physical pixels for crisp boxes; neighbouring edges stay shared.
     const float x0 = std::round(cn.position.x), y0 = std::round(cn.position.y);
     const UiRectF rect{x0, y0, std::round(cn.position.x + cn.size.x) - x0, std::round(cn.position.y + cn.size.y) - y0};
@@ -357,7 +400,16 @@ void draw_node(const World& w, const Tables& tb, Entity e, const ComputedNode& c
         const float cw = std::max(0.0f, padding_box.width - cn.padding.left - cn.padding.right);
         const TextBlock* block = tb.get<TextBlock>(e);
         const TextStyle style = text_style(tf, block, cn.scale, cw);
-        engine::TextLayout laid = layout_text(*font, t->text, style);
+        TextCacheEntry& entry = cache[e.to_bits()];
+        entry.bind(t->text, handle.id(), style.size, style.line_break);
+        entry.used = true;
+        if (!entry.has_layout || entry.layout_wrap != cw || entry.layout_justify != style.justify) {
+            entry.layout = layout_text(*font, t->text, style);
+            entry.layout_wrap = cw;
+            entry.layout_justify = style.justify;
+            entry.has_layout = true;
+        }
+        const engine::TextLayout& laid = entry.layout;
         float x = cx;
         if (style.justify == JustifyText::Center) x += (cw - laid.size.x) * 0.5f;
         if (style.justify == JustifyText::Right) x += cw - laid.size.x;
@@ -367,7 +419,7 @@ void draw_node(const World& w, const Tables& tb, Entity e, const ComputedNode& c
         run.font_size = style.size;
         const TextColor* tc = tb.get<TextColor>(e);
         run.color = tc ? tc->color : Color::white();
-        run.glyphs = std::move(laid.glyphs);
+        run.glyphs = laid.glyphs;
         items.push_back(UiDrawItem{std::move(run), cn.clip, camera});
     }
 }
@@ -416,7 +468,7 @@ void ui_layout(SystemContext& cx) {
     bool pending = false;
     compute_layout(st.tree, LayoutContext{vw, vh, scale},
                    [&](LayoutTree::Id id, float max_width) {
-                       return measure_leaf(w, st.tables, st.entities[id], max_width, scale, pending);
+                       return measure_leaf(w, st.tables, st.text_cache, st.entities[id], max_width, scale, pending);
                    },
                    st.boxes);
     st.pending_assets = pending;
@@ -478,7 +530,15 @@ void ui_layout(SystemContext& cx) {
     items.clear();
     for (LayoutTree::Id id : order) {
         if (!resolved[id].visible) continue;
-        draw_node(w, st.tables, st.entities[id], computed[id], cameras[id], items);
+        draw_node(w, st.tables, st.text_cache, st.entities[id], computed[id], cameras[id], items);
+    }
+    for (auto it = st.text_cache.begin(); it != st.text_cache.end();) {
+        if (!it->second.used) {
+            it = st.text_cache.erase(it);
+        } else {
+            it->second.used = false;
+            ++it;
+        }
     }
 }
 

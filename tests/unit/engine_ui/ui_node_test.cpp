@@ -244,3 +244,32 @@ TEST(UiNode, DrawnBoxesSnapToWholePixelsWhileLayoutKeepsFractions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UiNode, ChangedTextIsMeasuredAndDrawnAnew) {
+    TestApp t;
+    ASSERT_TRUE(t.load_default_font());
+    const Entity e = t.world().spawn(Text{"Hi"}, TextFont{Handle<Font>{}, 20.0f});
+    t.frame();
+    const float short_w = t.computed(e).size.x;
+    auto glyphs = [&] {
+        for (const UiDrawItem& i : items(t))
+            if (const auto* g = std::get_if<UiGlyphRun>(&i.shape)) return g->glyphs.size();
+        return std::size_t{0};
+    };
+    EXPECT_EQ(glyphs(), 2u);
+    t.world().get_mut<Text>(e)->text = "Hi there";
+    t.frame();
+    EXPECT_GT(t.computed(e).size.x, short_w * 2);
+    EXPECT_EQ(glyphs(), 7u);
+    t.world().get_mut<TextFont>(e)->font_size = 40.0f;
+    t.frame();
+    EXPECT_NEAR(t.computed(e).size.y, 48.0f, 0.01f);
+    t.world().get_mut<Text>(e)->text = "Hi";
+    t.frame();
+    EXPECT_NEAR(t.computed(e).size.x, short_w * 2, 1.0f);
+    EXPECT_EQ(glyphs(), 2u);
+}
+
+}  // namespace
