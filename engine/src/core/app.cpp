@@ -43,10 +43,7 @@ std::vector<std::string> App::system_order(Phase phase) { return schedule(phase)
 void App::run_startup() {
     started_ = true;
     schedule(Phase::Startup).run(world_);
-    for (auto& driver : state_drivers_) {
-        driver->enter_initial(world_);
-        world_.flush_commands();
-    }
+    for (auto& driver : state_drivers_) driver->enter_initial(world_);
 }
 
 void App::run_phase(Phase phase) {

@@ -239,6 +239,23 @@ TEST(AppStates, TransitionRunsLeaveThenEnterWithCommandsInBetween) {
     EXPECT_FALSE(app.world().resource<NextState<Screen>>().pending);
 }
 
+TEST(AppStates, ActionsMayBeAddedBeforeTheStateIsInitialised) {
+    App app;
+    app.init_resource<Trace>();
+    app.on_enter(Screen::Menu, noting("enter menu"));
+    app.on_exit(Screen::Menu, noting("leave menu"));
+    app.update(0us);  // not initialised yet: nothing runs
+    enum class Other { X };
+    app.init_state(Screen::Menu);  // after start-up: enters at the next transition
+    app.init_state(Screen::Play);  // ignored
+    app.on_enter(Other::X, noting("never"));
+    app.update(0us);
+    set_next_state(app.world(), Screen::Play);
+    app.update(0us);
+    EXPECT_EQ(lines(app), (std::vector<std::string>{"enter menu", "leave menu"}));
+    EXPECT_EQ(app.world().resource<State<Screen>>().current, Screen::Play);
+}
+
 TEST(AppStates, RequestingTheCurrentStateRunsLeaveAndEnterAgain) {
     App app;
     app.init_resource<Trace>();

@@ -90,13 +90,14 @@ public:
     App& add_message();
 
     // --- states ---
-    // Registers state machine S starting at `initial` (its enter actions run after Startup).
+    // Registers state machine S starting at `initial` (its enter actions run after Startup, or at the
+    // next state transition when registered later). A second call is ignored.
     template <class S>
     App& init_state(S initial);
-    // Adds an enter action of state `s`.
+    // Adds an enter action of state `s` (also before init_state).
     template <class S>
     SystemConfig on_enter(S s, SystemFn fn, std::string name = {});
-    // Adds a leave action of state `s`.
+    // Adds a leave action of state `s` (also before init_state).
     template <class S>
     SystemConfig on_exit(S s, SystemFn fn, std::string name = {});
 
@@ -157,6 +158,8 @@ template <class S>
 struct App::TypedStateDriver final : App::StateDriver {
     std::vector<std::pair<S, std::unique_ptr<Schedule>>> enter;
     std::vector<std::pair<S, std::unique_ptr<Schedule>>> exit;
+    bool initialized = false;      // init_state was called
+    bool initial_pending = false;  // the initial state's enter actions have not run yet
 
     static Schedule* find(std::vector<std::pair<S, std::unique_ptr<Schedule>>>& list, S s) {
         for (auto& [k, sched] : list)
@@ -169,9 +172,14 @@ struct App::TypedStateDriver final : App::StateDriver {
         return *list.back().second;
     }
     void enter_initial(World& w) override {
+        if (!initialized || !initial_pending) return;
+        initial_pending = false;
         if (auto* sched = find(enter, w.resource<State<S>>().current)) sched->run(w);
+        w.flush_commands();
     }
     void transition(World& w) override {
+        if (!initialized) return;
+        enter_initial(w);  // a state initialised after start-up enters here
         auto next = w.resource_mut<NextState<S>>();
         if (!next.read().pending) return;
         S to = *next.read().pending;
@@ -209,18 +217,22 @@ App& App::add_message() {
 template <class S>
 App::TypedStateDriver<S>& App::state_driver() {
     auto it = state_index_.find(std::type_index(typeid(S)));
-    if (it == state_index_.end()) detail::fail("state not initialised: " + detail::type_name<S>());
-    return *static_cast<TypedStateDriver<S>*>(it->second);
+    if (it != state_index_.end()) return *static_cast<TypedStateDriver<S>*>(it->second);
+    auto driver = std::make_unique<TypedStateDriver<S>>();
+    auto* raw = driver.get();
+    state_index_[std::type_index(typeid(S))] = raw;
+    state_drivers_.push_back(std::move(driver));
+    return *raw;
 }
 
 template <class S>
 App& App::init_state(S initial) {
-    if (state_index_.count(std::type_index(typeid(S)))) return *this;
+    auto& driver = state_driver<S>();
+    if (driver.initialized) return *this;
     world_.insert_resource(State<S>{initial});
     world_.insert_resource(NextState<S>{});
-    auto driver = std::make_unique<TypedStateDriver<S>>();
-    state_index_[std::type_index(typeid(S))] = driver.get();
-    state_drivers_.push_back(std::move(driver));
+    driver.initialized = true;
+    driver.initial_pending = true;
     return *this;
 }
 
