@@ -1,6 +1,5 @@
 #include "notification.hpp"
 
-#include <engine/core/commands.hpp>
 #include <model/model.hpp>
 
 #include "assets/font.hpp"
@@ -13,14 +12,15 @@ namespace client {
 void notification_handler(engine::SystemContext& cx) {
   auto messages = cx.read<resources::NotificationMessage>();
   if (messages.empty()) return;
-  const auto& theme = cx.resource<assets::theme::Theme>();
-  const auto* fonts = cx.get_resource<assets::font::FontAssets>();
-  const engine::Handle<engine::Font> font = fonts ? fonts->orbitron : engine::Handle<engine::Font>{};
-  auto commands = cx.commands();
+  auto& world = cx.world();
+  const auto& theme = world.resource<assets::theme::Theme>();
+  const auto* fonts = world.get_resource<assets::font::FontAssets>();
   for (const resources::NotificationMessage& message : messages) {
     const auto& color = message.is_error ? theme.error_color : theme.text_color;
-    auto root = ui::spawn_bundle(commands, ui::dialog(theme), model::RemainingLifetime{NOTIFICATION_LIFETIME});
-    ui::spawn_child(commands, root.id(), ui::label(message.text, ui::centred_style(font, 18.0f, color)));
+    auto root = ui::spawn_bundle(cx.commands(), ui::dialog(theme), model::RemainingLifetime{NOTIFICATION_LIFETIME});
+    ui::spawn_child(cx.commands(), root.id(),
+                    ui::label(message.text, ui::centred_style(fonts ? fonts->orbitron : engine::Handle<engine::Font>{},
+                                                              18.0f, color)));
   }
 }
 

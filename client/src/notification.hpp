@@ -1,17 +1,16 @@
 #pragma once
-// Notifications: short texts any feature raises, shown for a few seconds in a dialog.
+// Notifications: each NotificationMessage is shown in a dialog near the top right for 3 s.
 
 #include <engine/core/system.hpp>
 #include <model/duration.hpp>
 
 namespace client {
 
-// How long a notification dialog stays on screen (game time).
+// How long a notification dialog stays.
 inline constexpr model::Duration NOTIFICATION_LIFETIME = model::Duration::from_secs(3);
 
-// Update phase, while Theme exists: for each new NotificationMessage, in the order written, spawns a
-// dialog (lifetime NOTIFICATION_LIFETIME) holding a label with the text, in error_color when
-// `is_error`, else in text_color.
+// Update phase, while Theme exists: one dialog with a label per new message, the text in the
+// error colour for errors and the text colour otherwise.
 void notification_handler(engine::SystemContext& cx);
 
 }  // namespace client

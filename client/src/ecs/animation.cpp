@@ -1,5 +1,6 @@
 #include "ecs/animation.hpp"
 
+#include <engine/core/query.hpp>
 #include <engine/core/time.hpp>
 #include <engine/render/sprite.hpp>
 #include <model/model.hpp>
@@ -8,21 +9,20 @@ namespace client::ecs::animation {
 
 void animate_sprite(engine::SystemContext& cx) {
   const auto delta = cx.resource<engine::Time<>>().delta();
-  auto commands = cx.commands();
-  for (auto [entity, animation, sprite] : cx.query<engine::Entity, engine::Mut<Animation>, engine::Mut<engine::Sprite>>()) {
-    animation->timer.tick(delta);
-    if (!animation.read().timer.just_finished()) continue;
-    auto& anim = animation.bypass_change_detection();
+  for (auto [e, animation, sprite] : cx.query<engine::Entity, engine::Mut<Animation>, engine::Mut<engine::Sprite>>()) {
+    Animation& a = animation.get();
+    a.timer.tick(delta);
+    if (!a.timer.just_finished()) continue;
     if (sprite.read().texture_atlas.layout) {
-      if (anim.current < anim.last) {
-        ++anim.current;
-      } else if (anim.looping) {
-        anim.current = anim.first;
+      if (a.current < a.last) {
+        ++a.current;
+      } else if (a.looping) {
+        a.current = a.first;
       }
-      sprite->texture_atlas.index = static_cast<std::size_t>(anim.current);
+      sprite->texture_atlas.index = static_cast<std::size_t>(a.current);
     }
-    if (!anim.looping && anim.current >= anim.last) {
-      commands.entity(entity).insert(model::RemainingLifetime{model::Duration{}});
+    if (!a.looping && a.current >= a.last) {
+      cx.commands().entity(e).insert(model::RemainingLifetime{model::Duration{}});
     }
   }
 }

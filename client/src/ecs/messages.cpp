@@ -1,9 +1,6 @@
 #include "ecs/messages.hpp"
 
-#include <algorithm>
-#include <vector>
-
-#include <engine/core/commands.hpp>
+#include <engine/core/query.hpp>
 #include <engine/core/state.hpp>
 #include <engine/core/time.hpp>
 #include <engine/render/visibility.hpp>
@@ -22,6 +19,7 @@
 namespace client::ecs::messages {
 
 using game_state::GameState;
+using namespace engine::ui;
 
 void clear_messages(engine::SystemContext& cx) {
   if (auto buffer = cx.get_resource_mut<resources::MessageBuffer>()) buffer->messages.clear();
@@ -29,66 +27,61 @@ void clear_messages(engine::SystemContext& cx) {
 
 void spawn_message_box(engine::SystemContext& cx) {
   if (!cx.query<const MessageBox>().is_empty()) return;
-  const auto& theme = cx.resource<assets::theme::Theme>();
-  const auto* fonts = cx.get_resource<assets::font::FontAssets>();
-  const engine::Handle<engine::Font> font = fonts ? fonts->orbitron : engine::Handle<engine::Font>{};
-
-  engine::ui::Node node;
-  node.position_type = engine::ui::PositionType::Absolute;
-  node.right = engine::ui::px(0);
-  node.bottom = engine::ui::px(10);
-  node.width = engine::ui::percent(35);
-  node.height = engine::ui::px(292);
-  node.flex_direction = engine::ui::FlexDirection::Column;
-  node.justify_content = engine::ui::JustifyContent::FlexEnd;
-
+  auto& world = cx.world();
+  const auto& theme = world.resource<assets::theme::Theme>();
+  const auto& fonts = world.resource<assets::font::FontAssets>();
+  Node node;
+  node.position_type = PositionType::Absolute;
+  node.right = px(0);
+  node.bottom = px(10);
+  node.width = percent(35);
+  node.height = px(292);
+  node.flex_direction = FlexDirection::Column;
+  node.justify_content = JustifyContent::FlexEnd;
   auto commands = cx.commands();
-  auto root = commands.spawn(node, engine::ui::BackgroundColor{engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.5f)},
-                             engine::ui::ZIndex{400}, engine::Name{"Messages"}, MessageBox{},
-                             components::HudClickable{}, engine::RenderLayers::layer(ui::UI_LAYER),
-                             engine::ui::Pickable{false, true}, engine::Visibility::Hidden);
-  const auto style = ui::centred_style(font, 16.0f, theme.text_box_background_color);
-  for (std::size_t i = 0; i < MESSAGE_BOX_LINES; ++i) {
-    ui::spawn_child(commands, root.id(), ui::label(" ", style), engine::Visibility::Visible,
-                    engine::ui::Pickable::ignore());
+  auto root = commands.spawn(node, BackgroundColor{engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.5f)}, ZIndex{400},
+                             engine::Name{"Messages"}, MessageBox{}, components::HudClickable{},
+                             Pickable{false, true}, engine::Visibility::Hidden,
+                             engine::RenderLayers::layer(ui::UI_LAYER));
+  const ui::LabelStyle style = ui::centred_style(fonts.orbitron, 16.0f, theme.text_box_background_color);
+  for (std::size_t i = 0; i < MESSAGE_LINES; ++i) {
+    ui::spawn_child(commands, root.id(), ui::label(" ", style), engine::Visibility::Visible, Pickable::ignore());
   }
 }
 
 void despawn_message_box(engine::SystemContext& cx) {
-  auto commands = cx.commands();
-  for (auto [entity] : cx.query<engine::Entity>(engine::With<MessageBox>{})) commands.despawn(entity);
+  for (auto e : cx.query<engine::Entity>(engine::With<MessageBox>{}).entities()) cx.commands().despawn(e);
 }
 
 void update_messages_visibility(engine::SystemContext& cx) {
-  auto boxes = cx.query<engine::Entity>(engine::With<MessageBox>{});
-  auto root = boxes.single();
-  if (!root) return;
-  const engine::Entity box = std::get<0>(*root);
-
   auto& world = cx.world();
-  const auto* state = world.get_resource<engine::State<GameState>>();
-  const auto* hud = world.get_resource<resources::VisibleHudElements>();
-  const auto* buffer = world.get_resource<resources::MessageBuffer>();
-  const auto* theme = world.get_resource<assets::theme::Theme>();
-  if (!buffer || !theme) return;
-  const bool shown = state && state->current == GameState::Game && hud && hud->messages;
-  world.set_if_neq(box, shown ? engine::Visibility::Visible : engine::Visibility::Hidden);
+  auto boxes = cx.query<engine::Entity>(engine::With<MessageBox>{}).entities();
+  if (boxes.size() != 1) return;
+  const engine::Entity box = boxes.front();
+  const auto& state = world.resource<engine::State<GameState>>().current;
+  const auto& hud = world.resource<resources::VisibleHudElements>();
+  const auto& buffer = world.resource<resources::MessageBuffer>();
+  const auto& theme = world.resource<assets::theme::Theme>();
+  const double now = world.resource<engine::Time<engine::Real>>().elapsed_secs_f64();
 
-  const double now = cx.resource<engine::Time<engine::Real>>().elapsed_secs_f64();
-  const std::vector<engine::Entity> lines = world.children_of(box);
-  const std::size_t n = lines.size();
+  const bool shown = state == GameState::Game && hud.messages;
+  if (auto visibility = world.get_mut<engine::Visibility>(box)) {
+    visibility.set_if_neq(shown ? engine::Visibility::Visible : engine::Visibility::Hidden);
+  }
+  const auto children = world.children_of(box);
+  const std::size_t n = children.size();
   for (std::size_t p = 0; p < n; ++p) {
     const std::size_t i = n - 1 - p;
     std::string text = " ";
-    engine::Color color = theme->neutral_color.with_alpha(0.0f).to_color();
-    if (i < buffer->messages.size()) {
-      const resources::Message& m = buffer->messages[i];
+    engine::Color color = theme.neutral_color.with_alpha(0.0f).to_color();
+    if (i < buffer.messages.size()) {
+      const auto& m = buffer.messages[i];
       const float alpha = text_formats::message_alpha(shown, now - m.received_secs);
       text = m.text;
-      color = assets::theme::faction_color(*theme, static_cast<std::uint8_t>(m.faction)).with_alpha(alpha).to_color();
+      color = assets::theme::faction_color(theme, static_cast<std::uint8_t>(m.faction)).with_alpha(alpha).to_color();
     }
-    world.set_if_neq(lines[p], engine::ui::Text{std::move(text)});
-    world.set_if_neq(lines[p], engine::ui::TextColor{color});
+    if (auto t = world.get_mut<Text>(children[p])) t.set_if_neq(Text{text});
+    if (auto c = world.get_mut<TextColor>(children[p])) c.set_if_neq(TextColor{color});
   }
 }
 

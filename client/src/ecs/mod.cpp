@@ -6,9 +6,9 @@
 
 #include "ecs/animation.hpp"
 #include "ecs/assets.hpp"
+#include "ecs/input.hpp"
 #include "ecs/audio.hpp"
 #include "ecs/camera.hpp"
-#include "ecs/input.hpp"
 #include "ecs/messages.hpp"
 #include "ecs/music.hpp"
 #include "ecs/perf_indicator.hpp"

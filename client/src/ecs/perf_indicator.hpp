@@ -1,62 +1,45 @@
 #pragma once
-// The frame-rate (FPS) and round-trip-time (RTT) indicators in the top right corner, and the
-// frame-time diagnostics they read.
+// The FPS and RTT indicators in the top right corner of every screen, and the frame-time
+// diagnostics behind the FPS value.
 
 #include <cstddef>
-#include <deque>
 #include <optional>
 
 #include <engine/core/app.hpp>
 
-namespace client::resources {
-
-// The smoothed round-trip time to the game server, in seconds (created by the network feature).
-struct RoundTripTime {
-  double secs = 0.0;
-  bool operator==(const RoundTripTime&) const = default;
-};
-
-}  // namespace client::resources
-
 namespace client::ecs::perf_indicator {
 
-// Marker of the FPS value text.
+// Markers of the two value texts.
 struct FpsText {};
-// Marker of the RTT value text.
 struct RttText {};
 
-// Frame rates of the latest frames and their exponential moving average.
-struct FrameTimeDiagnostics {
-  std::size_t max_history = 120;
-  double smoothing_factor = 2.0 / 121.0;
-  std::deque<double> history;  // frames per second, oldest first
-  std::optional<double> smoothed;
+// Frames kept in the history and the smoothing factor of the frame-rate average.
+inline constexpr std::size_t FRAME_HISTORY = 120;
+inline constexpr double FPS_SMOOTHING = 2.0 / 121.0;
 
-  // Adds a measurement (dropping the oldest beyond max_history) and updates the average.
-  void add(double fps);
+// Frame-rate measurements: an exponential moving average of 1 / real frame time.
+struct FrameTimeDiagnostics {
+  std::optional<double> smoothed_fps;
+  std::size_t measurements = 0;
+  // Adds one frame of `seconds` (ignored when not positive).
+  void add_frame(double seconds);
 };
 
-// First phase, every frame: measures 1 / real frame delta (frames with no elapsed time are skipped).
+// First phase: adds the frame's real delta to FrameTimeDiagnostics.
 void measure_frame_time(engine::SystemContext& cx);
+// Leaving LoadingPass2: the two indicator rows.
+void spawn_fps(engine::SystemContext& cx);
+void spawn_rtt(engine::SystemContext& cx);
+// Update phase: FPS text with two decimals (once measured); RTT text in ms (while RoundTripTime exists).
+void fps_display(engine::SystemContext& cx);
+void rtt_display(engine::SystemContext& cx);
 
-// Adds FrameTimeDiagnostics (120 frames, smoothing 2/121) and measure_frame_time.
+// Frame-time diagnostics (120 frames, smoothing 2/121).
 class FrameTimeDiagnosticsPlugin : public engine::Plugin {
  public:
   void build(engine::App& app) override;
 };
 
-// The FPS indicator: "FPS: " and the value text, 10 px from the top right (on leaving LoadingPass2).
-void spawn_fps(engine::SystemContext& cx);
-// The RTT indicator, 25 px from the top.
-void spawn_rtt(engine::SystemContext& cx);
-// Update phase, every frame: writes the smoothed frame rate with two decimals into every FpsText
-// once a measurement exists.
-void fps_display(engine::SystemContext& cx);
-// Update phase, while RoundTripTime exists: writes the round-trip time as milliseconds with two
-// decimals and "ms" into every RttText.
-void rtt_display(engine::SystemContext& cx);
-
-// Registers the indicators' systems.
 class PerformanceIndicatorPlugin : public engine::Plugin {
  public:
   void build(engine::App& app) override;

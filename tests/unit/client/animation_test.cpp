@@ -1,77 +1,68 @@
-// Sprite-sheet animation: one cell per finished period, looping, and the end of a one-shot animation.
+// Sprite-sheet animation stepping and the removal of a finished one-shot animation.
 
 #include <gtest/gtest.h>
 
+#include <engine/core/app.hpp>
 #include <engine/render/sprite.hpp>
+#include <shared/lifetime.hpp>
 
 #include "ecs/animation.hpp"
-#include "shell2_fixture.hpp"
 
 namespace {
 
 using client::ecs::animation::Animation;
-using shell2_test::ShellApp;
 
-struct AnimationApp : ShellApp {
-  engine::Handle<engine::TextureAtlasLayout> layout;
-  AnimationApp() {
-    app.add_plugin(client::ecs::animation::AnimationPlugin{});
-    layout = world().resource_mut<engine::Assets<engine::TextureAtlasLayout>>()->add(
-        engine::TextureAtlasLayout::from_grid(64, 64, 8, 4));
-  }
-  engine::Entity spawn(std::uint64_t first, std::uint64_t last, bool looping, int period_ms, bool atlas = true) {
-    engine::Sprite sprite;
-    if (atlas) sprite.texture_atlas = engine::TextureAtlas{layout, static_cast<std::size_t>(first)};
-    return world().spawn(sprite, Animation{engine::Timer(std::chrono::milliseconds(period_ms), engine::TimerMode::Repeating), first,
-                                           first, last, looping});
-  }
-  std::size_t cell(engine::Entity e) { return world().get<engine::Sprite>(e)->texture_atlas.index; }
-};
+TEST(Animation, ExplosionStepsOneCellPerPeriodAndIsRemovedAtItsLastCell) {
+  engine::App app;
+  app.add_plugin(shared::LifetimePlugin{});
+  app.add_plugin(client::ecs::animation::AnimationPlugin{});
+  engine::Assets<engine::TextureAtlasLayout> layouts;
+  auto layout = layouts.add(engine::TextureAtlasLayout::from_grid(512, 512, 7, 7));
+  engine::Sprite sprite;
+  sprite.texture_atlas = engine::TextureAtlas{layout, 20};
+  const auto e = app.world().spawn(
+      sprite, Animation{engine::Timer::from_seconds(0.05f, engine::TimerMode::Repeating), 20, 20, 29, false});
 
-TEST(AnimateSprite, OneShotStepsThroughItsCellsAndIsDespawnedOnTheLast) {
-  AnimationApp a;
-  const auto e = a.spawn(20, 29, false, 50);
-  std::vector<std::size_t> seen;
-  for (int i = 0; i < 40 && a.world().is_alive(e); ++i) {
-    a.frame(0.05);
-    if (a.world().is_alive(e)) seen.push_back(a.cell(e));
+  std::vector<std::size_t> cells;
+  for (int frame = 0; frame < 20 && app.world().is_alive(e); ++frame) {
+    app.update_secs(0.051);  // a little over the f32 period
+    if (app.world().is_alive(e)) cells.push_back(app.world().get<engine::Sprite>(e)->texture_atlas.index);
   }
-  // Cells 21 to 28 are seen after their frames; the frame that sets 29 also despawns the entity.
-  EXPECT_EQ(seen, (std::vector<std::size_t>{21, 22, 23, 24, 25, 26, 27, 28}));
-  EXPECT_FALSE(a.world().is_alive(e));
+  // Cells 21 to 28 were seen alive; the frame that set 29 removed the entity.
+  EXPECT_EQ(cells, (std::vector<std::size_t>{21, 22, 23, 24, 25, 26, 27, 28}));
+  EXPECT_FALSE(app.world().is_alive(e));
 }
 
-TEST(AnimateSprite, AtMostOneCellPerFrameAndOnlyWhenThePeriodFinished) {
-  AnimationApp a;
-  const auto e = a.spawn(0, 7, true, 50);
-  a.frame(0.03);
-  EXPECT_EQ(a.cell(e), 0u);
-  a.frame(0.03);  // the period finished during this advance
-  EXPECT_EQ(a.cell(e), 1u);
-  a.frame(0.25);  // five periods in one frame still step one cell
-  EXPECT_EQ(a.cell(e), 2u);
+TEST(Animation, LoopingRestartsAtTheFirstCellAndOneCellPerFrameAtMost) {
+  engine::App app;
+  app.add_plugin(client::ecs::animation::AnimationPlugin{});
+  engine::Assets<engine::TextureAtlasLayout> layouts;
+  auto layout = layouts.add(engine::TextureAtlasLayout::from_grid(64, 64, 30, 1));
+  engine::Sprite sprite;
+  sprite.texture_atlas = engine::TextureAtlas{layout, 0};
+  const auto e = app.world().spawn(
+      sprite, Animation{engine::Timer::from_seconds(0.01f, engine::TimerMode::Repeating), 28, 3, 29, true});
+  app.update_secs(0.2);  // 0.2 s spans many periods: still one cell
+  EXPECT_EQ(app.world().get<engine::Sprite>(e)->texture_atlas.index, 29u);
+  app.update_secs(0.2);
+  EXPECT_EQ(app.world().get<engine::Sprite>(e)->texture_atlas.index, 3u);
+  EXPECT_TRUE(app.world().is_alive(e));
 }
 
-TEST(AnimateSprite, LoopingWrapsToTheFirstCellAndStaysAlive) {
-  AnimationApp a;
-  const auto e = a.spawn(3, 5, true, 50);
-  std::vector<std::size_t> seen;
-  for (int i = 0; i < 5; ++i) {
-    a.frame(0.05);
-    seen.push_back(a.cell(e));
-  }
-  EXPECT_EQ(seen, (std::vector<std::size_t>{4, 5, 3, 4, 5}));
-  EXPECT_TRUE(a.world().is_alive(e));
-}
-
-TEST(AnimateSprite, OneShotAlreadyAtItsLastCellEndsAtItsFirstPeriodEvenWithoutAnAtlas) {
+TEST(Animation, OneShotAlreadyAtItsLastCellEndsAtItsFirstPeriodWithOrWithoutAnAtlas) {
   for (bool atlas : {true, false}) {
-    AnimationApp a;
-    const auto e = a.spawn(9, 9, false, 50, atlas);
-    a.frame(0.04);
-    EXPECT_TRUE(a.world().is_alive(e)) << atlas;
-    a.frame(0.04);
-    EXPECT_FALSE(a.world().is_alive(e)) << atlas;
+    engine::App app;
+    app.add_plugin(shared::LifetimePlugin{});
+    app.add_plugin(client::ecs::animation::AnimationPlugin{});
+    engine::Assets<engine::TextureAtlasLayout> layouts;
+    engine::Sprite sprite;
+    if (atlas) sprite.texture_atlas = engine::TextureAtlas{layouts.add(engine::TextureAtlasLayout::from_grid(64, 64, 10, 1)), 9};
+    const auto e = app.world().spawn(
+        sprite, Animation{engine::Timer(std::chrono::milliseconds(50), engine::TimerMode::Repeating), 9, 9, 9, false});
+    app.update_secs(0.04);
+    EXPECT_TRUE(app.world().is_alive(e)) << atlas;
+    app.update_secs(0.04);  // the first period finished: removed in this frame
+    EXPECT_FALSE(app.world().is_alive(e)) << atlas;
   }
 }
 

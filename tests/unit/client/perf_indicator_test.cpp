@@ -17,15 +17,16 @@ using client::resources::RoundTripTime;
 using shell2_test::GameState;
 using shell2_test::ShellApp;
 
-TEST(FrameTimeDiagnostics, KeepsA120FrameHistoryAndAnExponentialAverage) {
+TEST(FrameTimeDiagnostics, ExponentialAverageOfTheFrameRateWithFactorTwoOver121) {
   FrameTimeDiagnostics d;
-  d.add(30.0);
-  EXPECT_DOUBLE_EQ(*d.smoothed, 30.0);
-  d.add(151.0);
-  EXPECT_DOUBLE_EQ(*d.smoothed, 30.0 + 121.0 * 2.0 / 121.0);
-  for (int i = 0; i < 200; ++i) d.add(60.0);
-  EXPECT_EQ(d.history.size(), 120u);
-  EXPECT_NEAR(*d.smoothed, 60.0 + (32.0 - 60.0) * std::pow(1.0 - 2.0 / 121.0, 200), 1e-9);
+  d.add_frame(0.0);  // frames without elapsed time are no measurement
+  EXPECT_FALSE(d.smoothed_fps);
+  d.add_frame(1.0 / 30.0);
+  EXPECT_NEAR(*d.smoothed_fps, 30.0, 1e-9);
+  d.add_frame(1.0 / 151.0);
+  EXPECT_NEAR(*d.smoothed_fps, 30.0 + 121.0 * 2.0 / 121.0, 1e-9);
+  for (int i = 0; i < 200; ++i) d.add_frame(1.0 / 60.0);
+  EXPECT_NEAR(*d.smoothed_fps, 60.0 + (32.0 - 60.0) * std::pow(1.0 - 2.0 / 121.0, 200), 1e-9);
 }
 
 struct IndicatorApp : ShellApp {
@@ -58,7 +59,7 @@ TEST(PerfIndicator, FpsShowsTheSmoothedRateAndRttTheRoundTripOnceItExists) {
   a.go_to(GameState::PreAuthentication);
   EXPECT_EQ(a.texts<RttText>(), std::vector<std::string>{"-"});  // no RoundTripTime yet
   a.frames(5, 0.02);
-  EXPECT_EQ(a.texts<FpsText>(), std::vector<std::string>{client::ecs::text_formats::fps_text(*a.world().resource<FrameTimeDiagnostics>().smoothed)});
+  EXPECT_EQ(a.texts<FpsText>(), std::vector<std::string>{client::ecs::text_formats::fps_text(*a.world().resource<FrameTimeDiagnostics>().smoothed_fps)});
   a.world().insert_resource(RoundTripTime{0.0});
   a.frame();
   EXPECT_EQ(a.texts<RttText>(), std::vector<std::string>{"0.00ms"});
@@ -73,7 +74,7 @@ TEST(PerfIndicator, FpsKeepsItsTextWithoutAMeasurement) {
   engine::set_next_state(a.world(), GameState::PreAuthentication);
   a.app.update(engine::Duration::zero());
   a.app.update(engine::Duration::zero());
-  EXPECT_FALSE(a.world().resource<FrameTimeDiagnostics>().smoothed);
+  EXPECT_FALSE(a.world().resource<FrameTimeDiagnostics>().smoothed_fps);
   EXPECT_EQ(a.texts<FpsText>(), std::vector<std::string>{"-"});
 }
 
