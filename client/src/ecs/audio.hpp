@@ -4,7 +4,7 @@
 #include <engine/core/app.hpp>
 
 #include "components.hpp"
-#include "../settings.hpp"
+#include "settings.hpp"
 
 namespace client::ecs::audio {
 
