@@ -17,6 +17,9 @@
 #include "components.hpp"
 #include "dotenv.hpp"
 #include "ecs/mod.hpp"
+#include "ecs/perf_indicator.hpp"
+#include "assets/theme.hpp"
+#include "notification.hpp"
 #include "game_state.hpp"
 #include "resources.hpp"
 #include "ui/scale.hpp"
@@ -71,6 +74,7 @@ std::variant<std::unique_ptr<engine::App>, ConfigError> build_app(const std::opt
   app->add_plugin(engine::RenderPlugin{});
   app->add_plugin(engine::ui::UiPlugin{});
   app->add_plugin(engine::AudioPlugin(backends.audio));
+  app->add_plugin(ecs::perf_indicator::FrameTimeDiagnosticsPlugin{});
   app->add_plugin(engine::net::HttpClientPlugin{});
   app->add_plugin(ecs::ClientPlugin{});
   app->add_plugin(ui::scale::UiScalePlugin{});
@@ -85,6 +89,8 @@ std::variant<std::unique_ptr<engine::App>, ConfigError> build_app(const std::opt
   app->insert_resource(resources::MessageBuffer{});
 
   app->add_message<resources::NotificationMessage>();
+  app->add_system(engine::Phase::Update, notification_handler, "notification_handler")
+      .run_if(engine::resource_exists<assets::theme::Theme>());
   return app;
 }
 

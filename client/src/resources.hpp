@@ -89,6 +89,11 @@ struct SwitchGameStateTimer {
   game_state::GameState state = game_state::GameState::LoadingPass1;
 };
 
+// Round-trip time to the game server in seconds, smoothed.
+struct RoundTripTime {
+  double value = 0.0;
+};
+
 // The widget with keyboard focus and its border colour before it got focus.
 struct FocusElement {
   engine::Entity entity;

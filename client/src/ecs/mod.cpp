@@ -4,11 +4,14 @@
 #include <engine/core/state.hpp>
 #include <engine/core/time.hpp>
 
+#include "ecs/animation.hpp"
 #include "ecs/assets.hpp"
 #include "ecs/input.hpp"
 #include "ecs/audio.hpp"
 #include "ecs/camera.hpp"
+#include "ecs/messages.hpp"
 #include "ecs/music.hpp"
+#include "ecs/perf_indicator.hpp"
 #include "ecs/settings_screen.hpp"
 #include "game_state.hpp"
 #include "resources.hpp"
@@ -32,10 +35,13 @@ void switch_game_state(engine::SystemContext& cx) {
 
 void ClientPlugin::build(engine::App& app) {
   app.add_plugin(assets::AssetLoadPlugin{});
+  app.add_plugin(animation::AnimationPlugin{});
   app.add_plugin(audio::AudioVolumePlugin{});
+  app.add_plugin(perf_indicator::PerformanceIndicatorPlugin{});
   app.add_plugin(input::InputPlugin{});
   app.add_plugin(music::MusicPlugin{});
   app.add_plugin(settings::SettingsPlugin{});
+  app.add_plugin(messages::MessagesPlugin{});
   app.add_system(engine::Phase::Startup, camera::spawn_ui_camera, "spawn_ui_camera");
   app.add_system(engine::Phase::Update, switch_game_state, "switch_game_state")
       .run_if(engine::resource_exists<SwitchGameStateTimer>());

@@ -64,7 +64,10 @@ void spawn_ui(engine::SystemContext& cx) {
     row.flex_shrink = 0.0f;
     auto row_e = commands.spawn(row, engine::Name{r.title}, layer);
     row_e.set_parent(list_e.id());
-    ui::spawn_child(commands, row_e.id(), ui::label(r.title, style));
+    auto title = ui::spawn_child(commands, row_e.id(), ui::label(r.title, style));
+    Node title_node;
+    title_node.flex_shrink = 0.0f;  // the title keeps its line; the list scrolls instead
+    title.insert(title_node);
 
     Node controls;
     controls.flex_direction = FlexDirection::Row;

@@ -61,7 +61,8 @@ Opened open_mp3(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
     return o;
   }
   mpg123_handle* h = o.handle.get();
-  mpg123_param(h, MPG123_FLAGS, MPG123_FORCE_STEREO | MPG123_FORCE_FLOAT | MPG123_QUIET, 0.0);
+  // Gapless: the encoder delay and padding are cut, so loops repeat without a silent gap.
+  mpg123_param(h, MPG123_FLAGS, MPG123_GAPLESS | MPG123_FORCE_STEREO | MPG123_FORCE_FLOAT | MPG123_QUIET, 0.0);
   mpg123_param(h, MPG123_RESYNC_LIMIT, 2048, 0.0);
   mpg123_format_none(h);
   const long* rates = nullptr;

@@ -29,3 +29,16 @@ TEST(TextFormats, MessageFade) {
 }
 
 }  // namespace
+
+#include "ui/scale.hpp"
+
+namespace {
+
+TEST(UiFactor, FollowsTheWindowHeightBetweenOneAndThree) {
+  struct Case {
+    float height, factor;
+  } cases[] = {{720, 1.0f}, {1080, 1.0f}, {1620, 1.5f}, {2160, 2.0f}, {4000, 3.0f}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(client::ui::scale::ui_factor_for(c.height), c.factor) << c.height;
+}
+
+}  // namespace

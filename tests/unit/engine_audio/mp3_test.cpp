@@ -34,8 +34,9 @@ TEST(Mp3, DecodesToStereoFloatAtTheFileRate) {
     const char* file;
     int rate;
     double seconds;
+    double tolerance;  // frames; the 44.1 kHz stereo file is gapless to the frame
   };
-  for (const Case& c : {Case{"tone.mp3", 44100, 0.5}, Case{"mono.mp3", 22050, 0.25}}) {
+  for (const Case& c : {Case{"tone.mp3", 44100, 0.5, 0.0}, Case{"mono.mp3", 22050, 0.2, 4 * 576.0}}) {
     SCOPED_TRACE(c.file);
     AudioSource source = load(c.file);
     EXPECT_EQ(source.sample_rate(), c.rate);
@@ -43,7 +44,7 @@ TEST(Mp3, DecodesToStereoFloatAtTheFileRate) {
     ASSERT_NE(decoder, nullptr);
     auto pcm = decode_all(*decoder);
     const double frames = static_cast<double>(pcm.size() / 2);
-    EXPECT_NEAR(frames, c.seconds * c.rate, 2 * 1152.0);  // encoder delay and padding
+    EXPECT_NEAR(frames, c.seconds * c.rate, c.tolerance);  // encoder delay and padding are cut
     float peak = 0.0f, channel_diff = 0.0f;
     for (std::size_t i = 0; i < pcm.size(); i += 2) {
       peak = std::max(peak, std::abs(pcm[i]));

@@ -1,0 +1,27 @@
+#include "notification.hpp"
+
+#include <model/model.hpp>
+
+#include "assets/font.hpp"
+#include "assets/theme.hpp"
+#include "resources.hpp"
+#include "ui/mod.hpp"
+
+namespace client {
+
+void notification_handler(engine::SystemContext& cx) {
+  auto messages = cx.read<resources::NotificationMessage>();
+  if (messages.empty()) return;
+  auto& world = cx.world();
+  const auto& theme = world.resource<assets::theme::Theme>();
+  const auto* fonts = world.get_resource<assets::font::FontAssets>();
+  for (const resources::NotificationMessage& message : messages) {
+    const auto& color = message.is_error ? theme.error_color : theme.text_color;
+    auto root = ui::spawn_bundle(cx.commands(), ui::dialog(theme), model::RemainingLifetime{NOTIFICATION_LIFETIME});
+    ui::spawn_child(cx.commands(), root.id(),
+                    ui::label(message.text, ui::centred_style(fonts ? fonts->orbitron : engine::Handle<engine::Font>{},
+                                                              18.0f, color)));
+  }
+}
+
+}  // namespace client

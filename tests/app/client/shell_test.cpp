@@ -1,0 +1,262 @@
+// Shell features in a whole headless client: notifications, keyboard focus and global keys, the
+// message box and the performance indicators.
+
+#include <gtest/gtest.h>
+
+#include <engine/core/query.hpp>
+#include <engine/ui/text.hpp>
+
+#include "app_fixture.hpp"
+#include "assets/font.hpp"
+#include "ecs/messages.hpp"
+#include "ecs/perf_indicator.hpp"
+#include "resources.hpp"
+#include "ui/mod.hpp"
+
+namespace {
+
+using client::game_state::GameState;
+using client_test::HeadlessClient;
+using engine::KeyCode;
+
+const std::filesystem::path kAssetRoot = KELVA_ASSET_ROOT;
+
+struct ShellClient : HeadlessClient {
+  ShellClient() {
+    ::setenv("KELVA_ASSETS_PATH", kAssetRoot.c_str(), 1);
+    EXPECT_TRUE(start());
+    EXPECT_TRUE(run_until_state(GameState::PreAuthentication));
+  }
+  engine::World& world() { return app->world(); }
+  const client::assets::theme::Theme& theme() { return world().resource<client::assets::theme::Theme>(); }
+
+  std::vector<engine::Entity> named(const std::string& name) {
+    std::vector<engine::Entity> out;
+    for (auto [e, n] : world().query<engine::Entity, const engine::Name>()) {
+      if (n.value == name) out.push_back(e);
+    }
+    return out;
+  }
+  std::string text_of_child(engine::Entity parent) {
+    for (auto c : world().children_of(parent)) {
+      if (const auto* t = world().get<engine::ui::Text>(c)) return t->text;
+    }
+    return {};
+  }
+};
+
+TEST(Notification, ShownForThreeSecondsInTheRightColour) {
+  ShellClient c;
+  c.world().write_message(client::resources::NotificationMessage{"Connection timeout", true});
+  c.world().write_message(client::resources::NotificationMessage{"Welcome", false});
+  c.frames(2);
+  auto dialogs = c.named("Dialog");
+  ASSERT_EQ(dialogs.size(), 2u);
+  for (auto d : dialogs) {
+    EXPECT_EQ(c.world().get<engine::ui::BorderColor>(d)->left, c.theme().error_color.to_color());
+    const auto label = c.world().children_of(d).at(0);
+    const auto& color = c.world().get<engine::ui::TextColor>(label)->color;
+    const bool is_error = c.text_of_child(d) == "Connection timeout";
+    EXPECT_EQ(color, (is_error ? c.theme().error_color : c.theme().text_color).to_color());
+    EXPECT_EQ(c.world().get<engine::ui::TextFont>(label)->font_size, 18.0f);
+  }
+  // 2.75 s of game time later they are still there; at 3 s they are gone.
+  for (int i = 0; i < 10; ++i) c.app->update_secs(0.25);
+  EXPECT_EQ(c.named("Dialog").size(), 2u);
+  c.app->update_secs(0.25);
+  c.app->update_secs(0.25);
+  EXPECT_EQ(c.named("Dialog").size(), 0u);
+}
+
+// A screen of three focusable buttons (orders 3, 1, 2) and a default button.
+struct FocusScreen {
+  engine::Entity first, second, third, default_button;
+  int default_enters = 0;
+  std::vector<client::ui::KeyEvent> second_keys;
+};
+
+FocusScreen spawn_focus_screen(ShellClient& c) {
+  FocusScreen s;
+  auto& world = c.world();
+  engine::Commands commands(world);
+  const auto& theme = c.theme();
+  auto root = client::ui::spawn_bundle(commands, client::ui::ui_layout(engine::ui::FlexDirection::Column));
+  auto third = client::ui::spawn_child(commands, root.id(), client::ui::text_button(theme), client::ui::FocusOrder{3});
+  auto first = client::ui::spawn_child(commands, root.id(), client::ui::edit_field(theme), client::ui::FocusOrder{1});
+  auto second = client::ui::spawn_child(commands, root.id(), client::ui::text_button(theme), client::ui::FocusOrder{2});
+  for (auto* widget : {&third, &first, &second}) client::ui::with_hover_color_and_focus_click(*widget);
+  s.third = third.id();
+  s.first = first.id();
+  s.second = second.id();
+  s.default_button = client::ui::spawn_child(commands, root.id(), client::ui::text_button(theme), client::ui::ActivateOnEnter{}).id();
+  world.flush_commands();
+  return s;
+}
+
+TEST(Focus, TabAndShiftTabCycleWithWrapAndPaintTheBorder) {
+  ShellClient c;
+  FocusScreen s = spawn_focus_screen(c);
+  auto& world = c.world();
+  const engine::Color focus = c.theme().focus_color.to_color();
+  const engine::Color normal = c.theme().button_border_color.to_color();
+  auto focused = [&] { return world.get_resource<client::resources::FocusElement>(); };
+  auto border = [&](engine::Entity e) { return world.get<engine::ui::BorderColor>(e)->top; };
+
+  struct Step {
+    bool shift;
+    engine::Entity expected;
+  };
+  const Step steps[] = {{false, s.first}, {false, s.second}, {false, s.third}, {false, s.first},
+                        {true, s.third},  {true, s.second},  {true, s.first},  {true, s.third}};
+  engine::Entity previous = engine::Entity::null();
+  for (const auto& step : steps) {
+    if (step.shift) engine::inject_key(world, KeyCode::ShiftLeft, engine::ButtonState::Pressed);
+    c.key(KeyCode::Tab);
+    if (step.shift) {
+      engine::inject_key(world, KeyCode::ShiftLeft, engine::ButtonState::Released);
+      c.frames(1);
+    }
+    ASSERT_NE(focused(), nullptr);
+    EXPECT_EQ(focused()->entity, step.expected);
+    EXPECT_EQ(border(step.expected), focus);
+    if (!previous.is_null() && previous != step.expected) {
+      EXPECT_EQ(border(previous), normal);
+    }
+    previous = step.expected;
+  }
+}
+
+TEST(Focus, KeysGoToTheFocusedWidgetAndEnterToTheDefaultButton) {
+  ShellClient c;
+  FocusScreen s = spawn_focus_screen(c);
+  auto& world = c.world();
+  int default_enters = 0;
+  std::vector<client::ui::KeyEvent> first_keys, second_keys;
+  engine::observe<client::ui::KeyEvent>(world, s.default_button,
+                                        [&](engine::On<client::ui::KeyEvent>& e, engine::SystemContext&) {
+                                          if (e->key == KeyCode::Enter) ++default_enters;
+                                        });
+  engine::observe<client::ui::KeyEvent>(world, s.first, [&](engine::On<client::ui::KeyEvent>& e, engine::SystemContext&) {
+    first_keys.push_back(e.event());
+  });
+  engine::observe<client::ui::KeyEvent>(world, s.second, [&](engine::On<client::ui::KeyEvent>& e, engine::SystemContext&) {
+    second_keys.push_back(e.event());
+  });
+
+  // Nothing focused: Enter activates the default button.
+  c.key(KeyCode::Enter);
+  EXPECT_EQ(default_enters, 1);
+
+  // An edit field focused: typed text reaches it; Enter reaches it and the default button.
+  c.key(KeyCode::Tab);
+  c.key(KeyCode::KeyA, "a");
+  c.key(KeyCode::Enter);
+  ASSERT_EQ(first_keys.size(), 2u);
+  EXPECT_EQ(first_keys[0].key, KeyCode::KeyA);
+  EXPECT_EQ(first_keys[0].text, std::optional<std::string>("a"));
+  EXPECT_EQ(first_keys[1].key, KeyCode::Enter);
+  EXPECT_EQ(default_enters, 2);
+
+  // A button focused: Enter goes only to it.
+  c.key(KeyCode::Tab);
+  c.key(KeyCode::Enter);
+  EXPECT_EQ(second_keys.size(), 1u);
+  EXPECT_EQ(default_enters, 2);
+
+  // Ctrl+Shift+Q is delivered with both flags and does not quit (the modifier presses are
+  // delivered as keys of their own).
+  engine::inject_key(world, KeyCode::ControlLeft, engine::ButtonState::Pressed);
+  engine::inject_key(world, KeyCode::ShiftRight, engine::ButtonState::Pressed);
+  c.frames(1);
+  EXPECT_EQ(second_keys.size(), 3u);
+  c.key(KeyCode::KeyQ, "Q");
+  ASSERT_EQ(second_keys.size(), 4u);
+  EXPECT_EQ(second_keys[3].key, KeyCode::KeyQ);
+  EXPECT_EQ(second_keys[3].text, std::optional<std::string>("Q"));
+  EXPECT_TRUE(second_keys[3].ctrl);
+  EXPECT_TRUE(second_keys[3].shift);
+  EXPECT_FALSE(second_keys[3].alt);
+  EXPECT_FALSE(c.app->exit_requested());
+  engine::inject_key(world, KeyCode::ShiftRight, engine::ButtonState::Released);
+  c.frames(1);
+
+  // Ctrl+Q ends the client with success.
+  engine::inject_key(world, KeyCode::KeyQ, engine::ButtonState::Pressed);
+  c.frames(1);
+  ASSERT_TRUE(c.app->exit_requested());
+  EXPECT_EQ(c.app->exit_requested()->code, 0);
+}
+
+TEST(Focus, ClickTakesFocusAndAltEnterTogglesFullscreen) {
+  ShellClient c;
+  FocusScreen s = spawn_focus_screen(c);
+  auto& world = c.world();
+  c.frames(2);
+  c.click(s.second);
+  ASSERT_TRUE(world.has_resource<client::resources::FocusElement>());
+  EXPECT_EQ(world.resource<client::resources::FocusElement>().entity, s.second);
+
+  auto window = [&] { return world.query<const engine::Window>().single(); };
+  engine::inject_key(world, KeyCode::AltLeft, engine::ButtonState::Pressed);
+  c.frames(1);
+  c.key(KeyCode::Enter);
+  EXPECT_EQ(std::get<0>(*window()).mode, engine::WindowMode::Fullscreen);
+  c.key(KeyCode::Enter);
+  EXPECT_EQ(std::get<0>(*window()).mode, engine::WindowMode::Windowed);
+}
+
+TEST(MessageBox, NewestAtTheBottomFadingOutsideTheGame) {
+  ShellClient c;
+  engine::set_next_state(c.world(), GameState::FactionSelection);
+  c.frames(2);
+  auto boxes = c.world().query<engine::Entity>(engine::With<client::ecs::messages::MessageBox>{}).entities();
+  ASSERT_EQ(boxes.size(), 1u);
+  const auto labels = c.world().children_of(boxes[0]);
+  ASSERT_EQ(labels.size(), 15u);
+
+  const double now = c.world().resource<engine::Time<engine::Real>>().elapsed_secs_f64();
+  auto& buffer = c.world().resource_mut<client::resources::MessageBuffer>().get();
+  using model::faction::Faction;
+  client::resources::push_message(buffer, {"old", Faction::Team1, now - 7.0});
+  client::resources::push_message(buffer, {"mid", Faction::Team3, now - 5.9});
+  client::resources::push_message(buffer, {"new", static_cast<Faction>(9), now});
+  c.frames(1);
+
+  auto text = [&](std::size_t p) { return c.world().get<engine::ui::Text>(labels[p])->text; };
+  auto color = [&](std::size_t p) { return c.world().get<engine::ui::TextColor>(labels[p])->color; };
+  EXPECT_EQ(text(14), "new");
+  EXPECT_EQ(text(13), "mid");
+  EXPECT_EQ(text(12), "old");
+  EXPECT_EQ(text(11), " ");
+  EXPECT_EQ(color(11).a, 0.0f);
+  EXPECT_EQ(color(14), c.theme().unknown_color.to_color());
+  EXPECT_EQ(color(13), c.theme().team3_color.to_color());
+  EXPECT_NEAR(color(12).a, 0.5f, 0.02f);
+  EXPECT_EQ(*c.world().get<engine::Visibility>(boxes[0]), engine::Visibility::Hidden);
+
+  // Entering FactionSelection again keeps the one box; ShowLobbies removes it.
+  engine::set_next_state(c.world(), GameState::FactionSelection);
+  c.frames(2);
+  EXPECT_EQ(c.world().query<const client::ecs::messages::MessageBox>().count(), 1u);
+  engine::set_next_state(c.world(), GameState::ShowLobbies);
+  c.frames(2);
+  EXPECT_EQ(c.world().query<const client::ecs::messages::MessageBox>().count(), 0u);
+}
+
+TEST(PerformanceIndicators, FpsMeasuredAndRttOnceKnown) {
+  ShellClient c;
+  c.frames(5);
+  auto value_of = [&](auto marker) {
+    using Marker = decltype(marker);
+    auto texts = c.world().query<const engine::ui::Text>(engine::With<Marker>{});
+    auto only = texts.single();
+    return only ? std::get<0>(*only).text : std::string("<none>");
+  };
+  EXPECT_EQ(value_of(client::ecs::perf_indicator::FpsText{}), "60.00");
+  EXPECT_EQ(value_of(client::ecs::perf_indicator::RttText{}), "-");
+  c.world().insert_resource(client::resources::RoundTripTime{0.0421});
+  c.frames(1);
+  EXPECT_EQ(value_of(client::ecs::perf_indicator::RttText{}), "42.10ms");
+}
+
+}  // namespace
