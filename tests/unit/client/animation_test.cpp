@@ -49,4 +49,21 @@ TEST(Animation, LoopingRestartsAtTheFirstCellAndOneCellPerFrameAtMost) {
   EXPECT_TRUE(app.world().is_alive(e));
 }
 
+TEST(Animation, OneShotAlreadyAtItsLastCellEndsAtItsFirstPeriodWithOrWithoutAnAtlas) {
+  for (bool atlas : {true, false}) {
+    engine::App app;
+    app.add_plugin(shared::LifetimePlugin{});
+    app.add_plugin(client::ecs::animation::AnimationPlugin{});
+    engine::Assets<engine::TextureAtlasLayout> layouts;
+    engine::Sprite sprite;
+    if (atlas) sprite.texture_atlas = engine::TextureAtlas{layouts.add(engine::TextureAtlasLayout::from_grid(64, 64, 10, 1)), 9};
+    const auto e = app.world().spawn(
+        sprite, Animation{engine::Timer(std::chrono::milliseconds(50), engine::TimerMode::Repeating), 9, 9, 9, false});
+    app.update_secs(0.04);
+    EXPECT_TRUE(app.world().is_alive(e)) << atlas;
+    app.update_secs(0.04);  // the first period finished: removed in this frame
+    EXPECT_FALSE(app.world().is_alive(e)) << atlas;
+  }
+}
+
 }  // namespace
