@@ -137,8 +137,8 @@ std::optional<BuildError> add_file(LayeredConfig& config, const std::filesystem:
 
 }  // namespace
 
-const std::string& builtin_configuration_text() {
-  static const std::string text = std::string("lobby:\n") +
+std::string builtin_configuration_text() {
+  return std::string("lobby:\n") +
                                   "  base_url: \"" + std::string(DEFAULT_LOBBY_BASE_URL) + "\"\n" +
                                   "assets:\n"
                                   "  path: ./assets\n"
@@ -150,7 +150,6 @@ const std::string& builtin_configuration_text() {
                                   "audio:\n"
                                   "  music: 1.0\n"
                                   "  effects: 1.0\n";
-  return text;
 }
 
 LayeredConfig::LayeredConfig() { root_.kind = Node::Kind::Map; }

@@ -21,7 +21,7 @@ namespace client::cfg {
 inline constexpr std::string_view DEFAULT_LOBBY_BASE_URL = "https://lobby.kelva.net";
 
 // The built-in configuration text (twelve lines of YAML).
-const std::string& builtin_configuration_text();
+std::string builtin_configuration_text();
 
 // Everything `load_configuration` yields.
 struct LoadedConfiguration {

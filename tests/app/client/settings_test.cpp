@@ -14,6 +14,7 @@
 #include "settings.hpp"
 #include "ui/mod.hpp"
 #include "ui/settings_button.hpp"
+#include "ui/slider.hpp"
 
 namespace {
 
@@ -99,6 +100,11 @@ TEST(SettingsScreen, DragSavesOnReleaseAndBackReturnsToTheOrigin) {
   EXPECT_FLOAT_EQ(c.volumes().effects, 1.0f);
   EXPECT_EQ(client_test::read_file(file), client::settings::settings_text({saved, 1.0f}));
   EXPECT_EQ(client_test::read_file(file).rfind("audio:\n  music: 0.", 0), 0u);
+
+  // The fill and the remainder share the track by the value.
+  const auto& parts = *c.app->world().get<client::ui::slider::SliderParts>(music);
+  EXPECT_FLOAT_EQ(c.app->world().get<engine::ui::Node>(parts.fill)->flex_grow, saved);
+  EXPECT_FLOAT_EQ(c.app->world().get<engine::ui::Node>(parts.remainder)->flex_grow, 1.0f - saved);
 
   // The percent label follows the slider.
   bool found = false;

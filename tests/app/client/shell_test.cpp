@@ -8,7 +8,13 @@
 
 #include "app_fixture.hpp"
 #include "assets/font.hpp"
+#include "components.hpp"
 #include "ecs/messages.hpp"
+#include "ecs/music.hpp"
+#include "settings.hpp"
+#include <engine/audio/audio.hpp>
+#include <model/moving.hpp>
+#include <model/ship.hpp>
 #include "ecs/perf_indicator.hpp"
 #include "resources.hpp"
 #include "ui/mod.hpp"
@@ -257,6 +263,48 @@ TEST(PerformanceIndicators, FpsMeasuredAndRttOnceKnown) {
   c.world().insert_resource(client::resources::RoundTripTime{0.0421});
   c.frames(1);
   EXPECT_EQ(value_of(client::ecs::perf_indicator::RttText{}), "42.10ms");
+}
+
+TEST(Music, CalmTrackAfterLoadingAndCombatNearAnEnemy) {
+  ShellClient c;
+  auto& world = c.world();
+  world.insert_resource(client::settings::Settings{0.5f, 1.0f});
+  auto players = [&] {
+    std::vector<std::pair<engine::Entity, bool>> out;
+    for (auto [e, m] : world.query<engine::Entity, const client::ecs::music::BackgroundMusic>(
+             engine::Without<client::ecs::music::FadeOut>{})) {
+      out.emplace_back(e, m.calm);
+    }
+    return out;
+  };
+  c.frames(3);
+  auto now = players();
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_TRUE(now[0].second);
+  // It plays on the null device and fades in from 0.2 at the music volume.
+  c.run_for(std::chrono::milliseconds(200));
+  const engine::Entity calm = now[0].first;
+  ASSERT_TRUE(world.has<engine::AudioSink>(calm));
+  const float base = world.get<client::components::BaseVolume>(calm)->value;
+  EXPECT_GT(base, 0.2f);
+  EXPECT_NEAR(world.get<engine::AudioSink>(calm)->volume(), base * 0.5f, 1e-4f);
+
+  using model::faction::Faction;
+  using model::moving::Position;
+  using model::ship::ShipType;
+  world.spawn(client::components::OwnShipEntity{}, Faction::Team1, Position{0, 0}, ShipType::Scout);
+  const auto enemy = world.spawn(Faction::Team2, Position{8000, 0}, ShipType::Destroyer);
+  c.frames(3);
+  now = players();
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_FALSE(now[0].second);
+  EXPECT_TRUE(world.has<client::ecs::music::FadeOut>(calm));  // both play during the cross-fade
+
+  world.insert(enemy, Position{12000, 0});
+  c.frames(3);
+  now = players();
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_TRUE(now[0].second);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(ConfigTest, BuiltInValuesWhenNothingElseIsGiven) {
 }
 
 TEST_F(ConfigTest, BuiltInTextIsTwelveLinesWithTheBaseUrlQuoted) {
-  const std::string& text = client::cfg::builtin_configuration_text();
+  const std::string text = client::cfg::builtin_configuration_text();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 12);
   EXPECT_EQ(text.back(), '\n');
   EXPECT_NE(text.find("lobby:\n  base_url: \"https://lobby.kelva.net\"\nassets:\n  path: ./assets\n"
