@@ -1,6 +1,7 @@
 #include "ecs/settings_screen.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <engine/core/log.hpp>
 #include <engine/core/query.hpp>
@@ -95,7 +96,8 @@ void setting_changed(engine::On<ValueChange>& event, engine::SystemContext& cx) 
   auto& world = cx.world();
   const auto* setting = world.get<VolumeSetting>(event.entity());
   if (setting == nullptr) return;
-  const float v = std::clamp(event->value, 0.0f, 1.0f);
+  // Clamped before it is stored; a NaN value (std::clamp passes it through) counts as 0.
+  const float v = std::isnan(event->value) ? 0.0f : std::clamp(event->value, 0.0f, 1.0f);
   auto volumes = world.resource_mut<::client::settings::Settings>();
   if (setting->value == 0) {
     volumes->music = v;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <engine/core/log.hpp>
@@ -106,6 +107,10 @@ TEST(SettingsScreen, DragChangesTheVolumeAtOnceAndOnlyTheFinalChangeWritesTheFil
   a.change(effects, 1.7f, true);  // out of range: clamped before it is stored
   EXPECT_FLOAT_EQ(a.settings().effects, 1.0f);
   EXPECT_EQ(read_file(a.file), "audio:\n  music: 0.40\n  effects: 1.00\n");
+  a.change(effects, -0.5f, true);
+  EXPECT_EQ(read_file(a.file), "audio:\n  music: 0.40\n  effects: 0.00\n");
+  a.change(music, std::numeric_limits<float>::quiet_NaN(), true);  // never stored or written as "nan"
+  EXPECT_EQ(read_file(a.file), "audio:\n  music: 0.00\n  effects: 0.00\n");
 }
 
 TEST(SettingsScreen, AFailedSaveIsLoggedAndKeepsTheNewVolume) {

@@ -190,6 +190,7 @@ public:
     }
     // Number of matching entities.
     std::size_t count() {
+        if (dense_ && world_->structure_version() == dense_version_) return end_;
         std::size_t n = 0;
         for (auto it = begin(); it != end(); ++it) ++n;
         return n;
