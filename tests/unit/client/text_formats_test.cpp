@@ -42,3 +42,39 @@ TEST(UiFactor, FollowsTheWindowHeightBetweenOneAndThree) {
 }
 
 }  // namespace
+
+#include <engine/core/app.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/ui/picking.hpp>
+#include <engine/window/input.hpp>
+
+#include "ui/scroll.hpp"
+
+namespace {
+
+struct ListMarker {};
+
+TEST(ScrollList, HoveredListsMoveByLinesOrPixelsAndNeverAboveTheTop) {
+  engine::App app;
+  app.add_system(engine::Phase::Update, client::ui::scroll::scroll_list<ListMarker>, "scroll_list");
+  auto& world = app.world();
+  const auto hovered = world.spawn(ListMarker{}, engine::ui::Hovered{true}, engine::ui::ScrollPosition{0, 10});
+  const auto elsewhere = world.spawn(ListMarker{}, engine::ui::Hovered{false}, engine::ui::ScrollPosition{0, 10});
+  const auto unmarked = world.spawn(engine::ui::Hovered{true}, engine::ui::ScrollPosition{0, 10});
+  struct Step {
+    engine::MouseScrollUnit unit;
+    float dy, expected;
+  } steps[] = {{engine::MouseScrollUnit::Line, 1.0f, 50.0f},
+               {engine::MouseScrollUnit::Pixel, -5.0f, 45.0f},
+               {engine::MouseScrollUnit::Line, 0.0f, 45.0f},
+               {engine::MouseScrollUnit::Line, -3.0f, 0.0f}};
+  for (const auto& s : steps) {
+    world.insert_resource(engine::AccumulatedMouseScroll{s.unit, {0.0f, s.dy}});
+    app.update_secs(0.016);
+    EXPECT_FLOAT_EQ(world.get<engine::ui::ScrollPosition>(hovered)->y, s.expected) << s.dy;
+  }
+  EXPECT_FLOAT_EQ(world.get<engine::ui::ScrollPosition>(elsewhere)->y, 10.0f);
+  EXPECT_FLOAT_EQ(world.get<engine::ui::ScrollPosition>(unmarked)->y, 10.0f);
+}
+
+}  // namespace
