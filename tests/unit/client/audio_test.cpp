@@ -142,17 +142,16 @@ TEST(Music, CalmStartsAtOnceCombatCrossFadesAndAlertEndReturnsToCalm) {
   ASSERT_EQ(players.size(), 2u);
   EXPECT_TRUE(m.app.world().has<FadeOut>(calm));
   EXPECT_FALSE(m.app.world().has<FadeIn>(calm));
-  const auto combat_it = std::find_if(players.begin(), players.end(), [&](const auto& p) { return p.entity != calm; });
-  EXPECT_FALSE(combat_it->calm);
-  EXPECT_FLOAT_EQ(combat_it->base, 1.0f);
-  const engine::Entity combat = combat_it->entity;
+  const auto combat = *std::find_if(players.begin(), players.end(), [&](const auto& p) { return p.entity != calm; });
+  EXPECT_FALSE(combat.calm);
+  EXPECT_FLOAT_EQ(combat.base, 1.0f);
 
   // Alert over during the cross-fade: only the newer track is faded out; a calm one starts.
   m.app.world().remove<client::ecs::AlertStatus>(ship);
   m.app.update_secs(0.1);
   players = m.players();
   ASSERT_EQ(players.size(), 3u);
-  EXPECT_TRUE(m.app.world().has<FadeOut>(combat));
+  EXPECT_TRUE(m.app.world().has<FadeOut>(combat.entity));
   int fading_out = 0, calm_in = 0;
   for (const auto& p : players) {
     fading_out += p.fading_out;
