@@ -192,6 +192,22 @@ TEST(AppChangeDetection, SystemDoesNotSeeItsOwnWritesAgain) {
     EXPECT_EQ(app.world().resource<Score>().value, 1);  // only the spawn counted
 }
 
+TEST(AppChangeDetection, WritesBetweenFramesAreChangesForTheLastSystemToo) {
+    App app;
+    const Entity e = app.world().spawn(Score{0});
+    int seen = 0;
+    app.add_system(Phase::Last, [&](SystemContext& cx) {
+        seen += static_cast<int>(cx.query<const Score>(Changed<Score>{}).count());
+    });
+    app.update(0us);
+    ASSERT_EQ(seen, 1);  // the spawn
+    app.world().insert(e, Score{5});  // outside any system, as a runner or a test does
+    app.update(0us);
+    EXPECT_EQ(seen, 2);
+    app.update(0us);
+    EXPECT_EQ(seen, 2);
+}
+
 TEST(AppCommands, AppliedAtTheEndOfEachPhase) {
     App app;
     app.init_resource<Trace>();

@@ -117,6 +117,9 @@ void run_system(World& world, detail::SystemState& state, F&& fn) {
     fn(cx);
     world.set_last_run_tick(previous);
     state.last_run = this_run;
+    // Writes made after this system (by a later system, a runner or a test between frames) get a
+    // newer tick than this run, so the system sees them as changes next time.
+    world.increment_change_tick();
 }
 
 // A run condition; each leaf keeps its own last-run tick. Combine with &&, || and !.
