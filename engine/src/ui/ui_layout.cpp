@@ -399,7 +399,9 @@ void draw_node(const World& w, const Tables& tb, TextCache& cache, Entity e, con
         const float cx = padding_box.x + cn.padding.left, cy = padding_box.y + cn.padding.top;
         const float cw = std::max(0.0f, padding_box.width - cn.padding.left - cn.padding.right);
         const TextBlock* block = tb.get<TextBlock>(e);
-        const TextStyle style = text_style(tf, block, cn.scale, cw);
+        // Snapping the box to whole pixels can make it up to a pixel narrower than the text it was
+        // measured for; that pixel must not wrap the text.
+        const TextStyle style = text_style(tf, block, cn.scale, cw + 1.0f);
         TextCacheEntry& entry = cache[e.to_bits()];
         entry.bind(t->text, handle.id(), style.size, style.line_break);
         entry.used = true;
