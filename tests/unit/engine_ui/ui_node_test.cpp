@@ -273,3 +273,26 @@ TEST(UiNode, ChangedTextIsMeasuredAndDrawnAnew) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UiNode, TextSizedByItsContentStaysOnOneLineWhereverSnappingFallsIt) {
+    TestApp t;
+    ASSERT_TRUE(t.load_default_font());
+    Node n;
+    n.position_type = PositionType::Absolute;
+    const Entity e = t.spawn(n);
+    t.world().insert(e, Text{"Music volume"}, TextFont{Handle<Font>{}, 21.0f});
+    for (int tenth = 0; tenth < 10; ++tenth) {
+        SCOPED_TRACE(tenth);
+        t.world().get_mut<Node>(e)->left = px(10.0f + 0.1f * static_cast<float>(tenth));
+        t.frame();
+        const UiGlyphRun* run = nullptr;
+        for (const UiDrawItem& i : items(t))
+            if (const auto* g = std::get_if<UiGlyphRun>(&i.shape)) run = g;
+        ASSERT_NE(run, nullptr);
+        for (const auto& g : run->glyphs) EXPECT_EQ(g.line, 0u);
+    }
+}
+
+}  // namespace
