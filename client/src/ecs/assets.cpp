@@ -4,6 +4,7 @@
 #include <engine/core/query.hpp>
 #include <engine/render/camera.hpp>
 #include <engine/render/mesh.hpp>
+#include <engine/render/text2d.hpp>
 
 #include "asset_handles.hpp"
 #include "assets/audio.hpp"
@@ -30,6 +31,11 @@ void init_theme_resource(engine::SystemContext& cx) {
   if (theme == nullptr) fatal("Failed to get default theme");
   cx.commands().insert_resource(engine::ClearColor{theme->background_color.to_color()});
   cx.commands().insert_resource(Theme(*theme));
+}
+
+// Texts that name no font (the FPS and RTT indicators) are drawn with the interface's regular face.
+void init_default_font(engine::SystemContext& cx) {
+  cx.commands().insert_resource(engine::DefaultFont{cx.resource<FontAssets>().roboto_medium});
 }
 
 void spawn_ui(engine::SystemContext& cx) {
@@ -59,6 +65,7 @@ void AssetLoadPlugin::build(engine::App& app) {
                                      .load_collection<ThemeAssets>(ThemeAssets::load,
                                                                    client::assets::theme::create_theme_assets));
   app.on_exit(GameState::LoadingPass1, init_theme_resource, "init_theme_resource");
+  app.on_exit(GameState::LoadingPass1, init_default_font, "init_default_font");
 
   engine::add_loading_state(app, engine::LoadingState<GameState>(GameState::LoadingPass2)
                                      .continue_to_state(GameState::PreAuthentication)

@@ -6,6 +6,7 @@
 #include <engine/core/log.hpp>
 #include <engine/core/query.hpp>
 #include <engine/render/camera.hpp>
+#include <engine/render/text2d.hpp>
 
 #include "app_fixture.hpp"
 #include "asset_handles.hpp"
@@ -60,6 +61,9 @@ TEST_P(Startup, ReachesPreAuthenticationWithEveryCollection) {
   const auto& textures = world.resource<client::assets::texture::TextureAssets>();
   EXPECT_TRUE(world.resource<engine::Assets<engine::TextureAtlasLayout>>().contains(textures.torpedo_layout));
   EXPECT_TRUE(world.resource<engine::Assets<engine::Image>>().contains(textures.pirate_sb));
+  // Texts without a font of their own, such as the FPS and RTT indicators, have one to be drawn with.
+  ASSERT_TRUE(world.has_resource<engine::DefaultFont>());
+  EXPECT_EQ(world.resource<engine::DefaultFont>().font, world.resource<client::assets::font::FontAssets>().roboto_medium);
 }
 
 INSTANTIATE_TEST_SUITE_P(FolderAndZip, Startup, ::testing::Values("folder", "zip"));
