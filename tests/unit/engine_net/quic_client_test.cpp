@@ -4,6 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -268,6 +273,19 @@ TEST_F(QuicClientTest, NoServerIsReportedFailedAfterTheIdleTimeout) {
   EXPECT_FALSE(std::get<QuicConnectionFailed>(*e).error.empty());
 }
 
+// A loopback port with nothing behind it: a handshake sent there stays unanswered.
+SocketAddress silent_address() {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return *SocketAddress::parse("127.0.0.1", ntohs(a.sin_port));
+}
+
 TEST_F(QuicClientTest, ConnectionsAreListedClosedAndTheLastOpenedIsDefault) {
   auto server = start_server();
   ASSERT_TRUE(server);
@@ -286,9 +304,14 @@ TEST_F(QuicClientTest, ConnectionsAreListedClosedAndTheLastOpenedIsDefault) {
   ASSERT_TRUE(std::holds_alternative<QuicError>(mixed));
   EXPECT_TRUE(client.connection_ids().empty());
 
+  // While the handshake is unanswered, the connection is not established and sending is refused.
+  const ConnectionId pending = open(client, silent_address(), "localhost");
+  EXPECT_FALSE(client.is_connected());
+  EXPECT_EQ(client.send_message(numbered(1))->text, "connection not established");
+  client.close_connection(pending);
+
   auto first_r = client.open_connection(to, SocketAddress::unspecified_like(to), {"localhost"}, ChannelsConfiguration::single_unreliable());
   const ConnectionId first = std::get<ConnectionId>(first_r);
-  EXPECT_EQ(client.send_message(numbered(1))->text, "connection not established");
   ASSERT_TRUE(next_event(client, 5s));
   EXPECT_TRUE(client.is_connected());
   EXPECT_EQ(client.send_message(numbered(1))->text, "no default channel");
@@ -301,7 +324,6 @@ TEST_F(QuicClientTest, ConnectionsAreListedClosedAndTheLastOpenedIsDefault) {
   EXPECT_NE(first, second);
   EXPECT_EQ(client.default_connection(), second);
   EXPECT_EQ(client.connection_ids(), (std::vector<ConnectionId>{first, second}));
-  EXPECT_FALSE(client.is_connected());  // the default one is still shaking hands
   auto e = next_event(client, 5s);
   ASSERT_TRUE(e && std::holds_alternative<QuicConnectionEstablished>(*e));
   EXPECT_EQ(std::get<QuicConnectionEstablished>(*e).id, second);
