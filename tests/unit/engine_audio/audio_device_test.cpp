@@ -53,11 +53,12 @@ TEST(SdlAudioDevice, DiskDriverWritesTheMixedStreams) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
-  // Blocks mixed before the streams were added are silent; after them, every sample is the sum.
+  // Blocks mixed before the streams were added are silent, a block mixed between the two additions
+  // holds the first stream alone; after both, every sample is the sum.
   std::ifstream in(path, std::ios::binary);
   std::vector<float> samples(std::filesystem::file_size(path) / sizeof(float));
   in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
-  auto first = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0.0f; });
+  auto first = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0.0f && v != 0.25f; });
   ASSERT_GE(samples.end() - first, 4096);
   for (auto it = first; it != first + 4096; ++it) ASSERT_FLOAT_EQ(*it, 0.5f);
   std::filesystem::remove(path);
