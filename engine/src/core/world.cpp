@@ -16,19 +16,35 @@ World::~World() {
     storages_.clear();
 }
 
-Entity World::allocate() {
-    std::uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(generations_.size());
-        generations_.push_back(0);
-        alive_.push_back(0);
+detail::StorageBase* World::find_storage(const std::type_info& type) const {
+    detail::StorageBase* found = nullptr;
+    if (auto it = storage_cache_.find(&type); it != storage_cache_.end()) {
+        found = it->second;
+    } else if (auto jt = storages_.find(std::type_index(type)); jt != storages_.end()) {
+        found = jt->second.get();
+        storage_cache_.emplace(&type, found);
     }
-    alive_[index] = 1;
-    ++alive_count_;
-    return Entity(index, generations_[index]);
+    if (found) storage_lines_[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % storage_lines_.size()] = {&type, found};
+    return found;
+}
+
+void World::clamp_ticks() {
+    for (auto& [type, storage] : storages_) storage->clamp_ticks(change_tick_);
+    for (auto& [type, box] : resources_) {
+        box->added = detail::clamp_tick(box->added, change_tick_);
+        box->changed = detail::clamp_tick(box->changed, change_tick_);
+    }
+    last_tick_check_ = change_tick_;
+}
+
+Tick World::advance_change_tick(Tick n) {
+    while (n > 0) {
+        Tick step = std::min(n, detail::kTickCheckInterval - (change_tick_ - last_tick_check_));
+        change_tick_ += step;
+        n -= step;
+        if (change_tick_ - last_tick_check_ >= detail::kTickCheckInterval) clamp_ticks();
+    }
+    return change_tick_;
 }
 
 void World::free_entity(Entity e) {

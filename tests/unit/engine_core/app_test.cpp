@@ -208,6 +208,34 @@ TEST(AppChangeDetection, WritesBetweenFramesAreChangesForTheLastSystemToo) {
     EXPECT_EQ(seen, 2);
 }
 
+// Ticks are kept in 32 bits; an untouched component or resource must not look changed once the
+// clock has run past 2^32 ticks since it was written.
+TEST(AppChangeDetection, OldValuesStayUnchangedWhenTheClockPassesThirtyTwoBits) {
+    App app;
+    const Entity e = app.world().spawn(Score{0});
+    app.world().insert_resource(Score{0});
+    int components = 0;
+    int resources = 0;
+    app.add_system(Phase::Update, [&](SystemContext& cx) {
+        components += static_cast<int>(cx.query<const Score>(Changed<Score>{}).count());
+    });
+    app.add_system(Phase::Update, [&](SystemContext&) { ++resources; }).run_if(resource_changed<Score>());
+    app.update(0us);
+    ASSERT_EQ(components, 1);  // the spawn
+    ASSERT_EQ(resources, 1);
+    for (int i = 0; i < 2; ++i) {
+        app.world().advance_change_tick(Tick{1} << 31);
+        app.update(0us);
+    }
+    EXPECT_EQ(components, 1);
+    EXPECT_EQ(resources, 1);
+    app.world().insert(e, Score{1});
+    app.world().insert_resource(Score{1});
+    app.update(0us);
+    EXPECT_EQ(components, 2);
+    EXPECT_EQ(resources, 2);
+}
+
 TEST(AppCommands, AppliedAtTheEndOfEachPhase) {
     App app;
     app.init_resource<Trace>();

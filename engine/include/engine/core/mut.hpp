@@ -13,7 +13,8 @@ template <class T>
 class Mut {
 public:
     Mut() = default;
-    Mut(T* value, Tick* changed, Tick tick) : value_(value), changed_(changed), tick_(tick) {}
+    Mut(T* value, detail::StoredTick* changed, Tick tick)
+        : value_(value), changed_(changed), tick_(detail::store_tick(tick)) {}
 
     // False when nothing is referenced (an optional term that is absent).
     explicit operator bool() const { return value_ != nullptr; }
@@ -39,8 +40,8 @@ public:
 
 private:
     T* value_ = nullptr;
-    Tick* changed_ = nullptr;
-    Tick tick_ = 0;
+    detail::StoredTick* changed_ = nullptr;
+    detail::StoredTick tick_ = 0;
 };
 
 }  // namespace engine

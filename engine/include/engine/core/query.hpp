@@ -304,10 +304,10 @@ private:
                     if (s != detail::kNoSlot) return false;
                     break;
                 case detail::FilterKind::Added:
-                    if (s == detail::kNoSlot || !(f.storage->added_at(s) > last_run_)) return false;
+                    if (s == detail::kNoSlot || !(f.storage->added_at(s, world_->change_tick()) > last_run_)) return false;
                     break;
                 case detail::FilterKind::Changed:
-                    if (s == detail::kNoSlot || !(f.storage->changed_at(s) > last_run_)) return false;
+                    if (s == detail::kNoSlot || !(f.storage->changed_at(s, world_->change_tick()) > last_run_)) return false;
                     break;
             }
         }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -20,6 +21,20 @@
 #include "engine/core/tick.hpp"
 
 namespace engine {
+
+namespace detail {
+// True if no type appears twice among `Ts`.
+template <class... Ts>
+constexpr bool all_distinct() {
+    if constexpr (sizeof...(Ts) < 2) {
+        return true;
+    } else {
+        return []<class T, class... Rest>(std::type_identity<T>, std::type_identity<Rest>...) {
+            return (!std::is_same_v<T, Rest> && ...) && all_distinct<Rest...>();
+        }(std::type_identity<Ts>{}...);
+    }
+}
+}  // namespace detail
 
 template <class... Terms>
 class Query;
@@ -142,7 +157,12 @@ public:
     // The tick writes are stamped with now.
     Tick change_tick() const { return change_tick_; }
     // Advances the change clock and returns the new tick.
-    Tick increment_change_tick() { return ++change_tick_; }
+    Tick increment_change_tick() {
+        if (++change_tick_ - last_tick_check_ >= detail::kTickCheckInterval) clamp_ticks();
+        return change_tick_;
+    }
+    // Moves the clock on by `n` ticks, as `n` increments would.
+    Tick advance_change_tick(Tick n);
     // The last-run tick Added/Changed filters compare against (the running system's; 0 outside systems).
     Tick last_run_tick() const { return last_run_; }
     // Sets the reference tick for Added/Changed; returns the previous one. Used by the system runner.
@@ -172,7 +192,8 @@ public:
 private:
     struct ResourceBase {
         virtual ~ResourceBase() = default;
-        ComponentTicks ticks;
+        detail::StoredTick added = 0;
+        detail::StoredTick changed = 0;
     };
     template <class R>
     struct ResourceBox final : ResourceBase {
@@ -180,16 +201,31 @@ private:
         R value;
     };
 
-    Entity allocate();
+    Entity allocate() {
+        std::uint32_t index;
+        if (!free_.empty()) {
+            index = free_.back();
+            free_.pop_back();
+        } else {
+            index = static_cast<std::uint32_t>(generations_.size());
+            generations_.push_back(0);
+            alive_.push_back(0);
+        }
+        alive_[index] = 1;
+        ++alive_count_;
+        return Entity(index, generations_[index]);
+    }
     void free_entity(Entity e);
+    void clamp_ticks();
+    detail::StorageBase* find_storage(const std::type_info& type) const;
     void despawn_one(Entity e);
     template <class R>
     ResourceBox<R>* resource_box() const;
     template <class R>
     [[noreturn]] static void missing_resource();
 
-    std::vector<std::uint32_t> generations_;
-    std::vector<std::uint8_t> alive_;
+    detail::PodArray<std::uint32_t> generations_;
+    detail::PodArray<std::uint8_t> alive_;
     std::vector<std::uint32_t> free_;
     std::size_t alive_count_ = 0;
     std::unordered_map<std::type_index, std::unique_ptr<detail::StorageBase>> storages_;
@@ -210,6 +246,7 @@ private:
     std::vector<detail::UniqueFunction<void(World&)>> commands_;
     Tick change_tick_ = 1;
     Tick last_run_ = 0;
+    Tick last_tick_check_ = 0;
     std::uint64_t structure_version_ = 0;
 };
 
@@ -218,19 +255,12 @@ private:
 
 template <class C>
 detail::Storage<C>* World::storage_if() const {
-    // Fast path keyed by the type_info address; the type_index map is the authority.
+    // Fast path keyed by the type_info address; find_storage consults the maps and refills the line.
     const std::type_info* key = &typeid(C);
-    auto& line = storage_lines_[(reinterpret_cast<std::uintptr_t>(key) >> 4) % storage_lines_.size()];
-    if (line.first == key) return static_cast<detail::Storage<C>*>(line.second);
-    detail::StorageBase* found = nullptr;
-    if (auto it = storage_cache_.find(key); it != storage_cache_.end()) {
-        found = it->second;
-    } else if (auto jt = storages_.find(std::type_index(typeid(C))); jt != storages_.end()) {
-        found = jt->second.get();
-        storage_cache_.emplace(key, found);
-    }
-    if (found) line = {key, found};
-    return static_cast<detail::Storage<C>*>(found);
+    const auto& line = storage_lines_[(reinterpret_cast<std::uintptr_t>(key) >> 4) % storage_lines_.size()];
+    if (line.first == key) [[likely]]
+        return static_cast<detail::Storage<C>*>(line.second);
+    return static_cast<detail::Storage<C>*>(find_storage(typeid(C)));
 }
 
 template <class C>
@@ -250,10 +280,11 @@ Entity World::spawn(Cs&&... components) {
     Entity e = allocate();
     if constexpr (sizeof...(Cs) > 0) {
         // A fresh entity has no components yet: push directly (a repeated type replaces).
+        constexpr bool distinct = detail::all_distinct<std::decay_t<Cs>...>();
         auto add = [&]<class C>(C&& c) {
             using T = std::decay_t<C>;
             auto& s = storage<T>();
-            if (s.find(e) != detail::kNoSlot) {
+            if (!distinct && s.find(e) != detail::kNoSlot) {
                 insert(e, std::forward<C>(c));
             } else {
                 T tmp(std::forward<C>(c));
@@ -282,7 +313,7 @@ bool World::insert(Entity e, C&& component) {
         T tmp(std::forward<C>(component));
         s.at(slot).~T();
         ::new (static_cast<void*>(&s.at(slot))) T(std::move(tmp));
-        *s.changed_ptr(slot) = change_tick_;
+        *s.changed_ptr(slot) = detail::store_tick(change_tick_);
         return true;
     }
     T tmp(std::forward<C>(component));
@@ -351,7 +382,7 @@ std::optional<ComponentTicks> World::component_ticks(Entity e) const {
     if (!s) return std::nullopt;
     std::uint32_t slot = s->find(e);
     if (slot == detail::kNoSlot) return std::nullopt;
-    return s->ticks_at(slot);
+    return s->ticks_at(slot, change_tick_);
 }
 
 template <class R>
@@ -370,7 +401,8 @@ void World::insert_resource(R&& value) {
     using T = std::decay_t<R>;
     auto box = std::make_unique<ResourceBox<T>>(T(std::forward<R>(value)));
     auto& slot = resources_[std::type_index(typeid(T))];
-    box->ticks = ComponentTicks{slot ? slot->ticks.added : change_tick_, change_tick_};
+    box->added = slot ? slot->added : detail::store_tick(change_tick_);
+    box->changed = detail::store_tick(change_tick_);
     slot = std::move(box);
 }
 
@@ -409,7 +441,7 @@ template <class R>
 Mut<R> World::resource_mut() {
     auto* box = resource_box<R>();
     if (!box) missing_resource<R>();
-    return Mut<R>(&box->value, &box->ticks.changed, change_tick_);
+    return Mut<R>(&box->value, &box->changed, change_tick_);
 }
 
 template <class R>
@@ -422,14 +454,14 @@ template <class R>
 Mut<R> World::get_resource_mut() {
     auto* box = resource_box<R>();
     if (!box) return {};
-    return Mut<R>(&box->value, &box->ticks.changed, change_tick_);
+    return Mut<R>(&box->value, &box->changed, change_tick_);
 }
 
 template <class R>
 std::optional<ComponentTicks> World::resource_ticks() const {
     auto* box = resource_box<R>();
     if (!box) return std::nullopt;
-    return box->ticks;
+    return ComponentTicks{detail::load_tick(box->added, change_tick_), detail::load_tick(box->changed, change_tick_)};
 }
 
 }  // namespace engine

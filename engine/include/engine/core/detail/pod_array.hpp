@@ -45,6 +45,8 @@ public:
         if (size_ == capacity_) reserve(capacity_ < 16 ? 16 : capacity_ * 2);
         data_[size_++] = v;
     }
+    // Appends where the caller has reserved room.
+    void push_back_reserved(const T& v) { data_[size_++] = v; }
     void pop_back() { --size_; }
     // Shrinks, or grows filling new elements with `fill`.
     void resize(std::size_t n, const T& fill = T{}) {

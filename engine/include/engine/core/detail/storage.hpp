@@ -49,10 +49,20 @@ public:
     // Number of slots including holes.
     std::size_t slots() const { return entities_.size(); }
     Entity entity_at(std::uint32_t slot) const { return entities_[slot]; }
-    ComponentTicks ticks_at(std::uint32_t slot) const { return ComponentTicks{added_[slot], changed_[slot]}; }
-    Tick added_at(std::uint32_t slot) const { return added_[slot]; }
-    Tick changed_at(std::uint32_t slot) const { return changed_[slot]; }
-    Tick* changed_ptr(std::uint32_t slot) { return &changed_[slot]; }
+    // Ticks of a slot, `now` being the world's current tick.
+    ComponentTicks ticks_at(std::uint32_t slot, Tick now) const {
+        return ComponentTicks{load_tick(added_[slot], now), load_tick(changed_[slot], now)};
+    }
+    Tick added_at(std::uint32_t slot, Tick now) const { return load_tick(added_[slot], now); }
+    Tick changed_at(std::uint32_t slot, Tick now) const { return load_tick(changed_[slot], now); }
+    StoredTick* changed_ptr(std::uint32_t slot) { return &changed_[slot]; }
+    // Moves ticks older than kMaxTickAge up to that age.
+    void clamp_ticks(Tick now) {
+        for (std::size_t i = 0; i < entities_.size(); ++i) {
+            added_[i] = clamp_tick(added_[i], now);
+            changed_[i] = clamp_tick(changed_[i], now);
+        }
+    }
     bool needs_compaction() const { return holes_ > 16 && holes_ * 2 > entities_.size(); }
     // Bumped by every change of the slot layout (add, remove, compaction).
     std::uint64_t layout_version() const { return layout_version_; }
@@ -71,14 +81,19 @@ protected:
         ++layout_version_;
         if (shared_version_) ++*shared_version_;
     }
+    // The slot arrays have room (the typed storage reserves them with its data).
     std::uint32_t add_slot(Entity e, Tick tick) {
         auto slot = static_cast<std::uint32_t>(entities_.size());
-        if (e.index() >= sparse_.size()) sparse_.resize(std::size_t{e.index()} + 1, kNoSlot);
-        sparse_[e.index()] = slot;
+        if (e.index() == sparse_.size()) {
+            sparse_.push_back(slot);  // the usual case: the newest entity
+        } else {
+            if (e.index() > sparse_.size()) sparse_.resize(std::size_t{e.index()} + 1, kNoSlot);
+            sparse_[e.index()] = slot;
+        }
         bump_layout();
-        entities_.push_back(e);
-        added_.push_back(tick);
-        changed_.push_back(tick);
+        entities_.push_back_reserved(e);
+        added_.push_back_reserved(store_tick(tick));
+        changed_.push_back_reserved(store_tick(tick));
         return slot;
     }
     void clear_slot(std::uint32_t slot) {
@@ -89,8 +104,8 @@ protected:
     }
 
     PodArray<Entity> entities_;
-    PodArray<Tick> added_;
-    PodArray<Tick> changed_;
+    PodArray<StoredTick> added_;
+    PodArray<StoredTick> changed_;
     PodArray<std::uint32_t> sparse_;
     std::size_t holes_ = 0;
     std::uint64_t layout_version_ = 0;
