@@ -48,7 +48,7 @@ struct Item {
   bool blank;  // draws nothing
 };
 
-// A line as a range of items; `width` excludes trailing spaces.
+// A line as a range of items; `width` excludes the spaces at a wrap break.
 struct Line {
   std::size_t begin, end;
   float width;
@@ -60,14 +60,15 @@ float item_width(const std::vector<Item>& items, std::size_t i, std::size_t line
   return items[i].advance + (i > line_begin ? items[i].kern : 0.0f);
 }
 
-// Width of items [b, e) laid out as one line, trailing spaces excluded.
-float line_width(const std::vector<Item>& items, std::size_t b, std::size_t e) {
+// Width of items [b, e) laid out as one line; trailing spaces count only where the paragraph ends
+// (at a wrap break they vanish into the break).
+float line_width(const std::vector<Item>& items, std::size_t b, std::size_t e, bool paragraph_end) {
   float w = 0.0f, trimmed = 0.0f;
   for (std::size_t i = b; i < e; ++i) {
     w += item_width(items, i, b);
     if (!items[i].space) trimmed = w;
   }
-  return trimmed;
+  return paragraph_end ? w : trimmed;
 }
 
 // Breaks one paragraph (no '\n') into lines.
@@ -75,7 +76,7 @@ void break_lines(const std::vector<Item>& items, std::size_t begin, std::size_t 
                  std::vector<Line>& lines) {
   const bool wrap = style.wrap_width.has_value() && style.line_break != LineBreak::NoWrap;
   if (!wrap) {
-    lines.push_back({begin, end, line_width(items, begin, end)});
+    lines.push_back({begin, end, line_width(items, begin, end, true)});
     return;
   }
   const float limit = *style.wrap_width + kWrapTolerance;
@@ -97,7 +98,7 @@ void break_lines(const std::vector<Item>& items, std::size_t begin, std::size_t 
     for (std::size_t k = i; k < j; ++k) unit += item_width(items, k, line_begin);
     if (has_content && pen + unit > limit) {
       // Break before this unit; the spaces before it end the previous line.
-      lines.push_back({line_begin, i, line_width(items, line_begin, i)});
+      lines.push_back({line_begin, i, line_width(items, line_begin, i, false)});
       line_begin = i;
       pen = 0.0f;
       unit = 0.0f;
@@ -107,7 +108,7 @@ void break_lines(const std::vector<Item>& items, std::size_t begin, std::size_t 
     has_content = true;
     i = j;
   }
-  lines.push_back({line_begin, end, line_width(items, line_begin, end)});
+  lines.push_back({line_begin, end, line_width(items, line_begin, end, true)});
 }
 
 }  // namespace

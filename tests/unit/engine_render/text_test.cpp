@@ -54,9 +54,15 @@ TEST_F(TextTest, MeasureIsSumOfAdvancesAndLineHeight) {
   const float expected = font_->advance(font_->glyph_index(U'H'), 20.0f) + font_->advance(font_->glyph_index(U'i'), 20.0f);
   EXPECT_NEAR(size.x, expected, 1e-3f);
   EXPECT_FLOAT_EQ(size.y, 24.0f);
-  // Trailing spaces do not widen the block; an empty text is one empty line.
-  EXPECT_NEAR(engine::measure_text(*font_, "Hi   ", style).x, expected, 1e-3f);
+  // Spaces at the end of a text take room ("FPS: " beside its value); an empty text is one empty line.
+  const float space = font_->advance(font_->glyph_index(U' '), 20.0f);
+  EXPECT_NEAR(engine::measure_text(*font_, "Hi  ", style).x, expected + 2.0f * space, 1e-3f);
   EXPECT_EQ(engine::measure_text(*font_, "", style), (engine::Vec2{0.0f, 24.0f}));
+  // The spaces at a wrap break take none.
+  style.wrap_width = expected + space;
+  const auto wrapped = engine::layout_text(*font_, "Hi    Hi", style);
+  EXPECT_EQ(wrapped.line_count, 2u);
+  EXPECT_NEAR(wrapped.size.x, expected, 1e-3f);
 }
 
 TEST_F(TextTest, WrapsAtWordsAndAMeasuredWidthDoesNotRewrap) {

@@ -79,6 +79,8 @@ struct Case {
     std::vector<Expect> expect;
     std::vector<std::pair<std::string, float>> scroll{};  // expected applied scroll_y (physical)
 };
+// Test listings name a case rather than dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 struct Built {
     LayoutTree tree;
