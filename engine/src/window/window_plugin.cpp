@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "engine/core/asset.hpp"
@@ -155,10 +156,11 @@ void apply_settings(World& w) {
 
 AppExit run_windowed(App& app) {
   using clock = std::chrono::steady_clock;
-  auto last = clock::now();
+  // The first frame has no predecessor, so its real delta is zero.
+  std::optional<clock::time_point> last;
   while (!app.exit_requested()) {
     const auto now = clock::now();
-    app.update(std::chrono::duration_cast<Duration>(now - last));
+    app.update(last ? std::chrono::duration_cast<Duration>(now - *last) : Duration::zero());
     last = now;
     // A minimised window draws nothing: do not spin.
     const Window* win = nullptr;

@@ -244,11 +244,17 @@ TEST_F(DemoScene, UiItemsDrawOverTheWorldWithMeasuredText) {
 }
 
 TEST_F(DemoScene, RunnerDrivesFramesUntilAnExitIsRequested) {
-  app_.add_system(Phase::Update, [](SystemContext& cx) {
+  std::vector<Duration> deltas;
+  app_.add_system(Phase::Update, [&](SystemContext& cx) {
+    deltas.push_back(cx.resource<Time<Real>>().delta());
     if (++cx.local<int>() == 3) cx.exit(AppExit::error(7));
   }, "stop_after_three");
   EXPECT_EQ(app_.run().code, 7);
   EXPECT_EQ(app_.frame_count(), 3u);
+  // The first frame has no predecessor (a frame rate from it would be absurd); later ones take time.
+  ASSERT_EQ(deltas.size(), 3u);
+  EXPECT_EQ(deltas[0], Duration::zero());
+  EXPECT_GT(deltas[1], Duration::zero());
 }
 
 }  // namespace
