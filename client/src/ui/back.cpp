@@ -45,25 +45,9 @@ engine::EntityCommands spawn_back_button(engine::Commands commands, engine::Enti
                                          const assets::font::FontAssets& fonts, const assets::theme::Theme& theme,
                                          const std::string& text) {
   engine::ui::Node node;
-  node.position_type = engine::ui::PositionType::Absolute;
   node.left = engine::ui::px(10);
-  node.top = engine::ui::px(10);
   node.width = engine::ui::vw(10);
-  node.min_height = engine::ui::vh(5);
-  node.border = engine::ui::UiRect::horizontal(engine::ui::px(1));
-  node.justify_content = engine::ui::JustifyContent::Center;
-  node.align_items = engine::ui::AlignItems::Center;
-  auto button = commands.spawn(node, engine::ui::Button{},
-                               engine::ui::BorderColor::all(theme.button_border_color.to_color()),
-                               engine::ui::BorderRadius::all(engine::ui::px(15)),
-                               engine::ui::BackgroundColor{engine::Color::none()}, HoverEffect{engine::Color::none()},
-                               FocusOrder{255}, engine::Name{"Back button"}, engine::RenderLayers::layer(UI_LAYER));
-  button.set_parent(parent);
-  with_hover_color_and_focus_click(button);
-  button.observe<engine::ui::PointerPress>(button_pressed);
-  button.observe<engine::ui::PointerRelease>(button_released);
-  spawn_child(commands, button.id(), label(text, centred_style(fonts.orbitron, 20.0f, theme.text_color)));
-  return button;
+  return spawn_corner_button(commands, parent, node, fonts.orbitron, theme, FocusOrder{255}, text, "Back button");
 }
 
 }  // namespace client::ui::back

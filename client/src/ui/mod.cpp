@@ -15,6 +15,28 @@ LabelStyle centred_style(const engine::Handle<engine::Font>& font, float size, c
   return style;
 }
 
+engine::EntityCommands spawn_corner_button(engine::Commands commands, engine::Entity parent, engine::ui::Node node,
+                                           const engine::Handle<engine::Font>& font, const assets::theme::Theme& theme,
+                                           FocusOrder order, const std::string& text, std::string name) {
+  node.position_type = engine::ui::PositionType::Absolute;
+  node.top = engine::ui::px(10);
+  node.min_height = engine::ui::vh(5);
+  node.border = engine::ui::UiRect::horizontal(engine::ui::px(1));
+  node.justify_content = engine::ui::JustifyContent::Center;
+  node.align_items = engine::ui::AlignItems::Center;
+  auto button = commands.spawn(node, engine::ui::Button{},
+                               engine::ui::BorderColor::all(theme.button_border_color.to_color()),
+                               engine::ui::BorderRadius::all(engine::ui::px(15)),
+                               engine::ui::BackgroundColor{engine::Color::none()}, HoverEffect{engine::Color::none()},
+                               order, engine::Name{std::move(name)}, engine::RenderLayers::layer(UI_LAYER));
+  button.set_parent(parent);
+  with_hover_color_and_focus_click(button);
+  button.observe<engine::ui::PointerPress>(button_pressed);
+  button.observe<engine::ui::PointerRelease>(button_released);
+  spawn_child(commands, button.id(), label(text, centred_style(font, 20.0f, theme.text_color)));
+  return button;
+}
+
 engine::EntityCommands& with_hover_color_and_focus_click(engine::EntityCommands& widget) {
   widget.observe<engine::ui::PointerOver>(hover_over);
   widget.observe<engine::ui::PointerOut>(hover_out);

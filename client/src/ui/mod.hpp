@@ -156,6 +156,13 @@ inline auto dialog(const assets::theme::Theme& theme) {
                          engine::ui::ZIndex{500}, engine::Name{"Dialog"}, engine::RenderLayers::layer(UI_LAYER));
 }
 
+// Spawns under `parent` a button of the screens' top row, 10 px from the top: `node` brings its left
+// edge and width; the rest (round corners, side borders, hover colour, press feedback and focus on
+// click) is common. A label of `text` is centred in it.
+engine::EntityCommands spawn_corner_button(engine::Commands commands, engine::Entity parent, engine::ui::Node node,
+                                           const engine::Handle<engine::Font>& font, const assets::theme::Theme& theme,
+                                           FocusOrder order, const std::string& text, std::string name);
+
 // Adds hover_over, hover_out and acquire_focus_on_click to a freshly spawned widget.
 engine::EntityCommands& with_hover_color_and_focus_click(engine::EntityCommands& widget);
 

@@ -35,28 +35,14 @@ engine::EntityCommands spawn_settings_button(engine::Commands commands, engine::
                                              const assets::font::FontAssets& fonts, const assets::theme::Theme& theme,
                                              std::uint8_t origin) {
   engine::ui::Node node;
-  node.position_type = engine::ui::PositionType::Absolute;
   node.left = engine::ui::vw(10);
-  node.top = engine::ui::px(10);
   node.margin.left = engine::ui::px(20);
   node.width = engine::ui::vh(5.5f);
-  node.min_height = engine::ui::vh(5);
-  node.border = engine::ui::UiRect::horizontal(engine::ui::px(1));
-  node.justify_content = engine::ui::JustifyContent::Center;
-  node.align_items = engine::ui::AlignItems::Center;
-  auto button = commands.spawn(node, engine::ui::Button{},
-                               engine::ui::BorderColor::all(theme.button_border_color.to_color()),
-                               engine::ui::BorderRadius::all(engine::ui::px(15)),
-                               engine::ui::BackgroundColor{engine::Color::none()}, HoverEffect{engine::Color::none()},
-                               FocusOrder{254}, OpenSettings{origin}, engine::Name{"Settings button"},
-                               engine::RenderLayers::layer(UI_LAYER));
-  button.set_parent(parent);
-  with_hover_color_and_focus_click(button);
-  button.observe<engine::ui::PointerPress>(button_pressed);
-  button.observe<engine::ui::PointerRelease>(button_released);
+  auto button = spawn_corner_button(commands, parent, node, fonts.orbitron, theme, FocusOrder{254}, "*",
+                                    "Settings button");
+  button.insert(OpenSettings{origin});
   button.observe<engine::ui::PointerClick>(settings_clicked);
   button.observe<KeyEvent>(settings_applied);
-  spawn_child(commands, button.id(), label("*", centred_style(fonts.orbitron, 20.0f, theme.text_color)));
   return button;
 }
 
