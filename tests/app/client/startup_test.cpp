@@ -68,17 +68,8 @@ TEST_P(Startup, ReachesPreAuthenticationWithEveryCollection) {
 
 INSTANTIATE_TEST_SUITE_P(FolderAndZip, Startup, ::testing::Values("folder", "zip"));
 
-// A folder that mirrors the pack through symbolic links, leaving out one file.
 std::filesystem::path pack_without(const client_test::TempDir& dir, const std::string& missing) {
-  const auto root = dir.path() / "pack";
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(kAssetRoot)) {
-    if (!entry.is_regular_file()) continue;
-    const auto relative = std::filesystem::relative(entry.path(), kAssetRoot);
-    if (relative.generic_string() == missing) continue;
-    std::filesystem::create_directories((root / relative).parent_path());
-    std::filesystem::create_symlink(entry.path(), root / relative);
-  }
-  return root;
+  return client_test::mirror_without(kAssetRoot, dir.path() / "pack", missing);
 }
 
 TEST(StartupFailure, MissingTextureHoldsTheLoadingScreen) {

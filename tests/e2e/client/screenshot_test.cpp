@@ -21,15 +21,7 @@ const std::filesystem::path kAssetRoot = KELVA_ASSET_ROOT;
 
 // A mirror of the pack without one file, so that the client stays on its loading screen.
 std::filesystem::path pack_without(const client_test::TempDir& dir, const std::string& missing) {
-  const auto root = dir.path() / "pack";
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(kAssetRoot)) {
-    if (!entry.is_regular_file()) continue;
-    const auto relative = std::filesystem::relative(entry.path(), kAssetRoot);
-    if (relative.generic_string() == missing) continue;
-    std::filesystem::create_directories((root / relative).parent_path());
-    std::filesystem::create_symlink(entry.path(), root / relative);
-  }
-  return root;
+  return client_test::mirror_without(kAssetRoot, dir.path() / "pack", missing);
 }
 
 bool near(const std::array<std::uint8_t, 4>& a, const std::array<std::uint8_t, 4>& b) {

@@ -40,6 +40,20 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Makes `root` mirror the files below `source` through symbolic links, leaving out the one at the
+// relative path `missing`; returns `root`.
+inline std::filesystem::path mirror_without(const std::filesystem::path& source, const std::filesystem::path& root,
+                                            const std::string& missing) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(source)) {
+    if (!entry.is_regular_file()) continue;
+    const auto relative = std::filesystem::relative(entry.path(), source);
+    if (relative.generic_string() == missing) continue;
+    std::filesystem::create_directories((root / relative).parent_path());
+    std::filesystem::create_symlink(entry.path(), root / relative);
+  }
+  return root;
+}
+
 inline std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

@@ -7,7 +7,7 @@
 #include <engine/render/camera.hpp>
 #include <engine/ui/text.hpp>
 
-#include "../client/app_fixture.hpp"
+#include "app_fixture.hpp"
 #include "assets/font.hpp"
 #include "ecs/perf_indicator.hpp"
 #include "ecs/settings_screen.hpp"
