@@ -7,11 +7,16 @@
 #include <engine/core/query.hpp>
 #include <engine/ui/slider.hpp>
 
+#include <engine/audio/audio.hpp>
+
 #include "app_fixture.hpp"
+#include "assets/audio.hpp"
 #include "assets/font.hpp"
+#include "components.hpp"
 #include "ecs/settings_screen.hpp"
 #include "resources.hpp"
 #include "settings.hpp"
+#include "sound.hpp"
 #include "ui/mod.hpp"
 #include "ui/settings_button.hpp"
 #include "ui/slider.hpp"
@@ -125,6 +130,44 @@ TEST(SettingsScreen, DragSavesOnReleaseAndBackReturnsToTheOrigin) {
   EXPECT_EQ(c.state(), GameState::PreAuthentication);
   EXPECT_EQ(c.app->world().query<const client::ecs::settings::SettingsUi>().count(), 0u);
   EXPECT_FALSE(c.app->world().has_resource<client::resources::FocusElement>());
+}
+
+TEST(SettingsScreen, MovingTheMusicSliderChangesPlayingMusicInTheSameFrameAndLeavesEffects) {
+  SettingsClient c;
+  c.open_start_screen();
+  c.click(c.settings_button);
+  ASSERT_EQ(c.state(), GameState::Settings);
+  auto& world = c.app->world();
+  // A long effect beside the music; the calm track has finished fading in, so only a change of
+  // Settings can move its sink from now on.
+  engine::Commands commands(world);
+  client::play_sound(commands, world.resource<client::assets::audio::AudioAssets>().endless_voyage, 0.5f);
+  world.flush_commands();
+  c.frames(120);
+  auto sinks = [&](client::components::AudioChannel channel) {
+    std::vector<std::pair<float, float>> out;  // {sink volume, base volume}
+    for (auto [ch, base, sink] : world.query<const client::components::AudioChannel,
+                                             const client::components::BaseVolume, const engine::AudioSink>()) {
+      if (ch == channel) out.emplace_back(sink.volume(), base.value);
+    }
+    return out;
+  };
+  auto check = [&](const char* when) {
+    const auto music = sinks(client::components::AudioChannel::Music);
+    ASSERT_EQ(music.size(), 1u) << when;
+    EXPECT_FLOAT_EQ(music[0].second, 1.0f) << when;
+    EXPECT_FLOAT_EQ(music[0].first, c.volumes().music) << when;
+    const auto effects = sinks(client::components::AudioChannel::Effects);
+    ASSERT_EQ(effects.size(), 1u) << when;
+    EXPECT_FLOAT_EQ(effects[0].first, 0.5f) << when;
+  };
+  check("before");
+  c.drag(c.slider(0), -120.0f, [&] {
+    EXPECT_LT(c.volumes().music, 1.0f);
+    check("during the drag");
+  });
+  check("after the release");
+  EXPECT_FLOAT_EQ(c.volumes().effects, 1.0f);
 }
 
 TEST(SettingsScreen, UnwritableSettingsFileIsLoggedAndTheVolumeKept) {
