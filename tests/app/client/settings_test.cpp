@@ -132,6 +132,48 @@ TEST(SettingsScreen, DragSavesOnReleaseAndBackReturnsToTheOrigin) {
   EXPECT_FALSE(c.app->world().has_resource<client::resources::FocusElement>());
 }
 
+// The screen in the 1280 x 720 window: a 640 x 432 list holding the music row above the effect
+// row, each with its title left and, right, a 256 px slider 15 px before a percent label.
+TEST(SettingsScreen, ListAndRowsLayout) {
+  SettingsClient c;
+  c.open_start_screen();
+  c.click(c.settings_button);
+  ASSERT_EQ(c.state(), GameState::Settings);
+  c.frames(2);
+  auto& world = c.app->world();
+  auto node_named = [&](const std::string& name) {
+    for (auto [n, node] : world.query<const engine::Name, const engine::ui::ComputedNode>())
+      if (n.value == name) return node;
+    ADD_FAILURE() << "no " << name;
+    return engine::ui::ComputedNode{};
+  };
+  const auto list = node_named("Settings list");
+  EXPECT_NEAR(list.size.x, 640.0f, 1.0f);
+  EXPECT_NEAR(list.size.y, 432.0f, 1.0f);
+  const auto music_row = node_named("Music volume");
+  const auto effect_row = node_named("Effect volume");
+  EXPECT_NEAR(music_row.position.y, list.position.y, 1.0f);
+  EXPECT_NEAR(effect_row.position.y, music_row.position.y + music_row.size.y, 1.0f);
+  for (std::uint8_t setting : {0, 1}) {
+    const auto slider = c.slider(setting);
+    const auto& bar = *world.get<engine::ui::ComputedNode>(slider);
+    EXPECT_NEAR(bar.size.x, 256.0f, 1.0f);
+    const auto controls = *world.parent_of(slider);
+    const auto children = world.children_of(controls);
+    ASSERT_EQ(children.size(), 2u);
+    ASSERT_EQ(children[0], slider);
+    const auto& percent = *world.get<engine::ui::ComputedNode>(children[1]);
+    EXPECT_NEAR(percent.position.x - (bar.position.x + bar.size.x), 15.0f, 1.0f);
+    EXPECT_GE(percent.size.x, 60.0f - 0.5f);
+    // The controls end at the row's right padding; the title starts at its left padding.
+    const auto row = *world.get<engine::ui::ComputedNode>(*world.parent_of(controls));
+    EXPECT_NEAR(percent.position.x + percent.size.x, row.position.x + row.size.x - 10.0f, 1.0f);
+    const auto title = world.children_of(*world.parent_of(controls)).at(0);
+    EXPECT_NEAR(world.get<engine::ui::ComputedNode>(title)->position.x, row.position.x + 10.0f, 1.0f);
+    EXPECT_EQ(world.get<engine::ui::TextFont>(title)->font_size, 20.0f);
+  }
+}
+
 TEST(SettingsScreen, MovingTheMusicSliderChangesPlayingMusicInTheSameFrameAndLeavesEffects) {
   SettingsClient c;
   c.open_start_screen();
