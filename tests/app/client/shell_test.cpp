@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <engine/core/query.hpp>
 #include <engine/render/camera.hpp>
 #include <engine/ui/text.hpp>
@@ -12,7 +14,9 @@
 #include "components.hpp"
 #include "ecs/messages.hpp"
 #include "ecs/music.hpp"
+#include "assets/audio.hpp"
 #include "settings.hpp"
+#include "sound.hpp"
 #include <engine/audio/audio.hpp>
 #include <model/moving.hpp>
 #include <model/ship.hpp>
@@ -342,6 +346,32 @@ TEST(ShellLayout, TheUiCameraDrawsLayerTwoLastWithFourSamples) {
   EXPECT_TRUE(c.world().has<engine::Camera2d>(cameras[0]));
   EXPECT_EQ(*c.world().get<engine::RenderLayers>(cameras[0]), engine::RenderLayers::layer(2));
   EXPECT_EQ(camera->clear_color.kind, engine::ClearColorConfig::Kind::Default);
+}
+
+TEST(Volume, AnEffectIsHeardAtItsVolumeTimesTheEffectsSettingFromItsFirstFrame) {
+  ShellClient c;
+  auto& world = c.world();
+  world.insert_resource(client::settings::Settings{1.0f, 0.25f});
+  c.frames(1);
+  const auto& click = world.resource<client::assets::audio::AudioAssets>().click;
+  struct Case {
+    float volume, heard;
+  } cases[] = {{1.0f, 0.25f}, {2.0f, 0.5f}, {-1.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+  for (const auto& k : cases) {
+    client::play_sound(engine::Commands(world), click, k.volume);
+    world.flush_commands();
+    // The sink appears in this frame's post-update and gets its volume in the last phase.
+    c.frames(1);
+    std::vector<float> heard;
+    for (auto [channel, sink] : world.query<const client::components::AudioChannel, const engine::AudioSink>()) {
+      if (channel == client::components::AudioChannel::Effects) heard.push_back(sink.volume());
+    }
+    ASSERT_EQ(heard.size(), 1u) << k.volume;
+    EXPECT_FLOAT_EQ(heard[0], k.heard) << k.volume;
+    auto effects = world.query<engine::Entity>(engine::With<engine::AudioSink>{},
+                                               engine::Without<client::ecs::music::BackgroundMusic>{});
+    for (auto e : effects.entities()) world.despawn(e);
+  }
 }
 
 TEST(Music, CalmTrackAfterLoadingAndCombatNearAnEnemy) {
