@@ -9,6 +9,7 @@
 #include <engine/net/http_plugin.hpp>
 #include <engine/render/render_plugin.hpp>
 #include <engine/ui/ui_plugin.hpp>
+#include <engine/window/sdl_window.hpp>
 #include <shared/lifetime.hpp>
 #include <shared/movement.hpp>
 
@@ -16,6 +17,7 @@
 #include "cli.hpp"
 #include "components.hpp"
 #include "dotenv.hpp"
+#include "fatal.hpp"
 #include "ecs/mod.hpp"
 #include "ecs/perf_indicator.hpp"
 #include "assets/theme.hpp"
@@ -71,6 +73,10 @@ std::variant<std::unique_ptr<engine::App>, ConfigError> build_app(const std::opt
   // The asset source first: a missing or broken archive stops the client before a window opens.
   app->add_plugin(engine::AssetPlugin(std::move(asset_settings)));
   app->add_plugin(std::move(window));
+  // Without its window the client could never be closed: stop here (the reason is logged above).
+  if (backends.window == engine::WindowBackendKind::Sdl && !app->world().has_resource<engine::PlatformWindow>()) {
+    fatal("Failed to open the window");
+  }
   app->add_plugin(engine::RenderPlugin{});
   app->add_plugin(engine::ui::UiPlugin{});
   app->add_plugin(engine::AudioPlugin(backends.audio));

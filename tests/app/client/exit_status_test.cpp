@@ -23,7 +23,7 @@ Outcome run_client(const std::filesystem::path& dir, const std::string& environm
   const client_test::TempDir streams;
   const std::string command = "cd '" + dir.string() + "' && env -u KELVA_ASSETS_PATH -u KELVA_ASSETS_FORMAT HOME='" +
                               dir.string() + "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + environment +
-                              " timeout 20 '" KELVA_CLIENT_EXE "' " + arguments + " >'" + (streams.path() / "out").string() +
+                              " timeout -k 5 20 '" KELVA_CLIENT_EXE "' " + arguments + " >'" + (streams.path() / "out").string() +
                               "' 2>'" + (streams.path() / "err").string() + "'";
   Outcome outcome;
   const int raw = std::system(command.c_str());
@@ -64,6 +64,7 @@ TEST(ExitStatus, CommandLineAndConfigurationErrors) {
       {"KELVA_SETTINGS_FILE=malformed.yml", "", 101, "Failed to build settings", false},
       {"KELVA_ASSETS_FORMAT=zip KELVA_ASSETS_PATH=none.zip", "", 101, "Failed to read asset for path none.zip\n", false},
       {"KELVA_ASSETS_FORMAT=zip KELVA_ASSETS_PATH=bad-format.yml", "", 101, "Failed to open zip file\n", false},
+      {"SDL_VIDEODRIVER=none-such", "", 101, "Failed to open the window\n", false},
   };
   for (const auto& c : cases) {
     const auto outcome = run_client(dir.path(), c.environment, c.arguments);
