@@ -156,6 +156,11 @@ TEST_F(Collections, BuiltFromTheSameHandlesWithTheLayoutsAdded) {
   const auto* explosion = layouts.get(textures.ship_explosion_layout);
   ASSERT_NE(torpedo, nullptr);
   ASSERT_NE(explosion, nullptr);
+  // Each layout spans its whole sheet (1920 x 64 and 3584 x 3584 pixels in the pack).
+  EXPECT_EQ(torpedo->width, 30u * 64u);
+  EXPECT_EQ(torpedo->height, 64u);
+  EXPECT_EQ(explosion->width, 7u * 512u);
+  EXPECT_EQ(explosion->height, 7u * 512u);
   ASSERT_EQ(torpedo->len(), 30u);
   EXPECT_EQ(torpedo->textures.front(), (engine::URect{0, 0, 64, 64}));
   EXPECT_EQ(torpedo->textures.back(), (engine::URect{29 * 64, 0, 64, 64}));
