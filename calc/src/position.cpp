@@ -29,9 +29,11 @@ void update_orbit_position(model::moving::Position& position, model::moving::Dir
     // 1-3: orbit speed, then advance along the current heading.
     velocity.value = ORBIT_SPEED;
     const float a = direction.value * DEG_TO_RAD;
-    const float distance = ORBIT_SPEED * DISTANCE_PER_SPEED_UNIT * dt;
-    const float px = position.x + std::sin(a) * distance;
-    const float py = position.y + std::cos(a) * distance;
+    // (sin a, cos a) × 360 × dt, multiplied in that order: 360 × dt first would round differently
+    // for steps that are not a power of two.
+    constexpr float orbit_distance_per_second = ORBIT_SPEED * DISTANCE_PER_SPEED_UNIT;
+    const float px = position.x + std::sin(a) * orbit_distance_per_second * dt;
+    const float py = position.y + std::cos(a) * orbit_distance_per_second * dt;
 
     // 4: project onto the circle; a step onto the centre projects along the heading.
     float ex = px - planet.x;

@@ -89,8 +89,7 @@ std::variant<std::unique_ptr<engine::App>, ConfigError> build_app(const std::opt
   app->insert_resource(resources::MessageBuffer{});
 
   app->add_message<resources::NotificationMessage>();
-  app->add_system(engine::Phase::Update, notification_handler, "notification_handler")
-      .run_if(engine::resource_exists<assets::theme::Theme>());
+  app->add_system(engine::Phase::Update, notification_handler, "notification_handler");
   return app;
 }
 

@@ -10,10 +10,13 @@
 namespace client {
 
 void notification_handler(engine::SystemContext& cx) {
+  // Read even without a theme, so that notifications raised before it exists are dropped rather
+  // than shown late once it appears.
   auto messages = cx.read<resources::NotificationMessage>();
-  if (messages.empty()) return;
   auto& world = cx.world();
-  const auto& theme = world.resource<assets::theme::Theme>();
+  const auto* theme_resource = world.get_resource<assets::theme::Theme>();
+  if (messages.empty() || theme_resource == nullptr) return;
+  const auto& theme = *theme_resource;
   const auto* fonts = world.get_resource<assets::font::FontAssets>();
   for (const resources::NotificationMessage& message : messages) {
     const auto& color = message.is_error ? theme.error_color : theme.text_color;

@@ -26,7 +26,8 @@ void switch_game_state(engine::SystemContext& cx) {
   if (!pending) return;
   const auto delta = cx.resource<engine::Time<>>().delta();
   pending->timer.tick(delta);
-  if (!pending.read().timer.just_finished()) return;
+  // A timer that ran out before it was inserted switches too.
+  if (!pending.read().timer.finished()) return;
   const GameState target = pending.read().state;
   engine::log::info("Game state timer, switching to {}", game_state::name(target));
   cx.commands().remove_resource<SwitchGameStateTimer>();

@@ -26,6 +26,8 @@ using model::moving::Position;
 using model::ship::ShipType;
 
 void check_combat(engine::SystemContext& cx) {
+  // Exactly one own ship, whatever components a second one carries.
+  if (cx.query<engine::Entity>(engine::With<OwnShipEntity>{}).count() != 1) return;
   auto own = cx.query<engine::Entity, const Faction, const Position, engine::Opt<const AlertStatus>>(
                    engine::With<OwnShipEntity>{})
                  .single();

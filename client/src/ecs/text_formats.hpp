@@ -1,6 +1,7 @@
 #pragma once
 // Number texts of the indicators and the settings screen, and the message fade rule.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -15,10 +16,12 @@ inline std::string fps_text(double fps) { return fmt::format("{:.2f}", fps); }
 // A round-trip time in seconds as milliseconds with two decimals and "ms": 0.0421 gives "42.10ms".
 inline std::string rtt_text(double seconds) { return fmt::format("{:.2f}ms", seconds * 1000.0); }
 
-// round(value * 100) with halves away from zero, negative results 0, then "%": 0.125 gives "13%".
+// round(value * 100) in f32 with halves away from zero, negative results 0, then "%": 0.125 gives
+// "13%", 0.145 gives "15%".
 inline std::string percent_text(float value) {
-  const double scaled = std::round(static_cast<double>(value) * 100.0);
-  const long long whole = scaled > 0.0 ? static_cast<long long>(scaled) : 0;
+  const float scaled = std::round(value * 100.0f);
+  // Bounded so that a wild value cannot overflow the conversion.
+  const long long whole = scaled > 0.0f ? static_cast<long long>(std::min(scaled, 1e9f)) : 0;
   return fmt::format("{}%", whole);
 }
 

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -17,27 +18,50 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 std::size_t mapped_size(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
+// A fresh mapping of `size` bytes starting on a huge-page boundary, so that the kernel can back all of it
+// with huge pages.
+void* map_aligned(std::size_t size) {
+    void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > start) munmap(raw, aligned - start);
+    const std::uintptr_t end = start + size + kHugePage;
+    if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+    void* p = reinterpret_cast<void*>(aligned);
+    madvise(p, size, MADV_HUGEPAGE);
+    return p;
+}
+
 }  // namespace
 
 void* grow_buffer(void* old, std::size_t old_bytes, std::size_t new_bytes) {
 #ifdef __linux__
     if (new_bytes >= kMapped) {
-        std::size_t size = mapped_size(new_bytes);
-        void* p = nullptr;
+        const std::size_t size = mapped_size(new_bytes);
         if (old && old_bytes >= kMapped) {
-            std::size_t old_size = mapped_size(old_bytes);
+            const std::size_t old_size = mapped_size(old_bytes);
             if (old_size == size) return old;
-            p = mremap(old, old_size, size, MREMAP_MAYMOVE);
-            if (p == MAP_FAILED) throw std::bad_alloc();
-        } else {
-            p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED) throw std::bad_alloc();
-            if (old) {
-                std::memcpy(p, old, old_bytes);
-                std::free(old);
+            // Grow in place if the address space behind is free; else move the pages (no copy) to the
+            // start of a fresh aligned mapping.
+            void* p = mremap(old, old_size, size, 0);
+            if (p != MAP_FAILED) {
+                madvise(p, size, MADV_HUGEPAGE);
+                return p;
             }
+            void* fresh = map_aligned(size);
+            p = mremap(old, old_size, old_size, MREMAP_MAYMOVE | MREMAP_FIXED, fresh);
+            if (p == MAP_FAILED) {
+                std::memcpy(fresh, old, old_bytes);
+                munmap(old, old_size);
+            }
+            return fresh;
         }
-        madvise(p, size, MADV_HUGEPAGE);
+        void* p = map_aligned(size);
+        if (old) {
+            std::memcpy(p, old, old_bytes);
+            std::free(old);
+        }
         return p;
     }
 #endif

@@ -7,11 +7,16 @@
 #include <engine/core/query.hpp>
 #include <engine/ui/slider.hpp>
 
+#include <engine/audio/audio.hpp>
+
 #include "app_fixture.hpp"
+#include "assets/audio.hpp"
 #include "assets/font.hpp"
+#include "components.hpp"
 #include "ecs/settings_screen.hpp"
 #include "resources.hpp"
 #include "settings.hpp"
+#include "sound.hpp"
 #include "ui/mod.hpp"
 #include "ui/settings_button.hpp"
 #include "ui/slider.hpp"
@@ -125,6 +130,86 @@ TEST(SettingsScreen, DragSavesOnReleaseAndBackReturnsToTheOrigin) {
   EXPECT_EQ(c.state(), GameState::PreAuthentication);
   EXPECT_EQ(c.app->world().query<const client::ecs::settings::SettingsUi>().count(), 0u);
   EXPECT_FALSE(c.app->world().has_resource<client::resources::FocusElement>());
+}
+
+// The screen in the 1280 x 720 window: a 640 x 432 list holding the music row above the effect
+// row, each with its title left and, right, a 256 px slider 15 px before a percent label.
+TEST(SettingsScreen, ListAndRowsLayout) {
+  SettingsClient c;
+  c.open_start_screen();
+  c.click(c.settings_button);
+  ASSERT_EQ(c.state(), GameState::Settings);
+  c.frames(2);
+  auto& world = c.app->world();
+  auto node_named = [&](const std::string& name) {
+    for (auto [n, node] : world.query<const engine::Name, const engine::ui::ComputedNode>())
+      if (n.value == name) return node;
+    ADD_FAILURE() << "no " << name;
+    return engine::ui::ComputedNode{};
+  };
+  const auto list = node_named("Settings list");
+  EXPECT_NEAR(list.size.x, 640.0f, 1.0f);
+  EXPECT_NEAR(list.size.y, 432.0f, 1.0f);
+  const auto music_row = node_named("Music volume");
+  const auto effect_row = node_named("Effect volume");
+  EXPECT_NEAR(music_row.position.y, list.position.y, 1.0f);
+  EXPECT_NEAR(effect_row.position.y, music_row.position.y + music_row.size.y, 1.0f);
+  for (std::uint8_t setting : {0, 1}) {
+    const auto slider = c.slider(setting);
+    const auto& bar = *world.get<engine::ui::ComputedNode>(slider);
+    EXPECT_NEAR(bar.size.x, 256.0f, 1.0f);
+    const auto controls = *world.parent_of(slider);
+    const auto children = world.children_of(controls);
+    ASSERT_EQ(children.size(), 2u);
+    ASSERT_EQ(children[0], slider);
+    const auto& percent = *world.get<engine::ui::ComputedNode>(children[1]);
+    EXPECT_NEAR(percent.position.x - (bar.position.x + bar.size.x), 15.0f, 1.0f);
+    EXPECT_GE(percent.size.x, 60.0f - 0.5f);
+    // The controls end at the row's right padding; the title starts at its left padding.
+    const auto row = *world.get<engine::ui::ComputedNode>(*world.parent_of(controls));
+    EXPECT_NEAR(percent.position.x + percent.size.x, row.position.x + row.size.x - 10.0f, 1.0f);
+    const auto title = world.children_of(*world.parent_of(controls)).at(0);
+    EXPECT_NEAR(world.get<engine::ui::ComputedNode>(title)->position.x, row.position.x + 10.0f, 1.0f);
+    EXPECT_EQ(world.get<engine::ui::TextFont>(title)->font_size, 20.0f);
+  }
+}
+
+TEST(SettingsScreen, MovingTheMusicSliderChangesPlayingMusicInTheSameFrameAndLeavesEffects) {
+  SettingsClient c;
+  c.open_start_screen();
+  c.click(c.settings_button);
+  ASSERT_EQ(c.state(), GameState::Settings);
+  auto& world = c.app->world();
+  // A long effect beside the music; the calm track has finished fading in, so only a change of
+  // Settings can move its sink from now on.
+  engine::Commands commands(world);
+  client::play_sound(commands, world.resource<client::assets::audio::AudioAssets>().endless_voyage, 0.5f);
+  world.flush_commands();
+  c.frames(120);
+  auto sinks = [&](client::components::AudioChannel channel) {
+    std::vector<std::pair<float, float>> out;  // {sink volume, base volume}
+    for (auto [ch, base, sink] : world.query<const client::components::AudioChannel,
+                                             const client::components::BaseVolume, const engine::AudioSink>()) {
+      if (ch == channel) out.emplace_back(sink.volume(), base.value);
+    }
+    return out;
+  };
+  auto check = [&](const char* when) {
+    const auto music = sinks(client::components::AudioChannel::Music);
+    ASSERT_EQ(music.size(), 1u) << when;
+    EXPECT_FLOAT_EQ(music[0].second, 1.0f) << when;
+    EXPECT_FLOAT_EQ(music[0].first, c.volumes().music) << when;
+    const auto effects = sinks(client::components::AudioChannel::Effects);
+    ASSERT_EQ(effects.size(), 1u) << when;
+    EXPECT_FLOAT_EQ(effects[0].first, 0.5f) << when;
+  };
+  check("before");
+  c.drag(c.slider(0), -120.0f, [&] {
+    EXPECT_LT(c.volumes().music, 1.0f);
+    check("during the drag");
+  });
+  check("after the release");
+  EXPECT_FLOAT_EQ(c.volumes().effects, 1.0f);
 }
 
 TEST(SettingsScreen, UnwritableSettingsFileIsLoggedAndTheVolumeKept) {

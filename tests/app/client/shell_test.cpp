@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <engine/core/query.hpp>
+#include <engine/render/camera.hpp>
 #include <engine/ui/text.hpp>
 
 #include "app_fixture.hpp"
@@ -11,7 +14,9 @@
 #include "components.hpp"
 #include "ecs/messages.hpp"
 #include "ecs/music.hpp"
+#include "assets/audio.hpp"
 #include "settings.hpp"
+#include "sound.hpp"
 #include <engine/audio/audio.hpp>
 #include <model/moving.hpp>
 #include <model/ship.hpp>
@@ -263,6 +268,110 @@ TEST(PerformanceIndicators, FpsMeasuredAndRttOnceKnown) {
   c.world().insert_resource(client::resources::RoundTripTime{0.0421});
   c.frames(1);
   EXPECT_EQ(value_of(client::ecs::perf_indicator::RttText{}), "42.10ms");
+}
+
+// Where the feedback pieces land in the 1280 x 720 window (physical pixels, UI factor 1).
+TEST(ShellLayout, IndicatorsTopRightMessageBoxBottomRightDialogTopRight) {
+  ShellClient c;
+  auto& world = c.world();
+  engine::set_next_state(world, GameState::FactionSelection);
+  world.write_message(client::resources::NotificationMessage{"Connection lost, trying to reconnect", true});
+  c.frames(3);
+  auto box_of = [&](const std::string& name) {
+    const auto found = c.named(name);
+    EXPECT_EQ(found.size(), 1u) << name;
+    const auto* node = found.empty() ? nullptr : world.get<engine::ui::ComputedNode>(found[0]);
+    return node ? *node : engine::ui::ComputedNode{};
+  };
+  struct Case {
+    const char* name;
+    float right, top, width, height;  // right edge and top in px; width and height (0: not checked)
+    float bottom = 0.0f;              // bottom edge in px (0: not checked)
+  } cases[] = {
+      {"FPS", 1270, 10, 0, 0},
+      {"RTT", 1270, 25, 0, 0},
+      {"Messages", 1280, 418, 448, 292, 710},
+      {"Dialog", 960 + 256, -1, 256, 36},
+  };
+  for (const auto& k : cases) {
+    const auto node = box_of(k.name);
+    EXPECT_NEAR(node.position.x + node.size.x, k.right, 1.0f) << k.name;
+    if (k.top >= 0) {
+      EXPECT_NEAR(node.position.y, k.top, 1.0f) << k.name;
+    }
+    if (k.width > 0) {
+      EXPECT_NEAR(node.size.x, k.width, 1.0f) << k.name;
+    }
+    if (k.height > 0) {
+      EXPECT_NEAR(node.size.y, k.height, 1.0f) << k.name;
+    }
+    if (k.bottom > 0) {
+      EXPECT_NEAR(node.position.y + node.size.y, k.bottom, 1.0f) << k.name;
+    }
+  }
+  // The indicator texts: "FPS: " then its value in a row, at 15 px in the indicator colour, on top.
+  const auto fps = c.named("FPS").at(0);
+  const auto fps_children = world.children_of(fps);
+  ASSERT_EQ(fps_children.size(), 2u);
+  EXPECT_EQ(world.get<engine::ui::Text>(fps_children[0])->text, "FPS: ");
+  EXPECT_TRUE(world.has<client::ecs::perf_indicator::FpsText>(fps_children[1]));
+  const auto first = *world.get<engine::ui::ComputedNode>(fps_children[0]);
+  const auto value = *world.get<engine::ui::ComputedNode>(fps_children[1]);
+  EXPECT_GE(value.position.x, first.position.x + first.size.x - 0.5f);
+  EXPECT_NEAR(value.position.y, first.position.y, 0.5f);
+  for (auto child : fps_children) {
+    EXPECT_EQ(world.get<engine::ui::TextFont>(child)->font_size, 15.0f);
+    EXPECT_EQ(world.get<engine::ui::TextColor>(child)->color, c.theme().perf_indicator_color.to_color());
+  }
+  EXPECT_GT(world.get<engine::ui::ComputedNode>(fps)->stack_index,
+            world.get<engine::ui::ComputedNode>(c.named("Dialog").at(0))->stack_index);
+  // The message lines sit at the bottom of the box, one under the other, at 16 px.
+  const auto box = c.named("Messages").at(0);
+  const auto lines = world.children_of(box);
+  ASSERT_EQ(lines.size(), 15u);
+  const auto bottom_line = *world.get<engine::ui::ComputedNode>(lines[14]);
+  EXPECT_NEAR(bottom_line.position.y + bottom_line.size.y, 710.0f, 1.0f);
+  EXPECT_LT(world.get<engine::ui::ComputedNode>(lines[13])->position.y, bottom_line.position.y);
+  EXPECT_EQ(world.get<engine::ui::TextFont>(lines[14])->font_size, 16.0f);
+}
+
+TEST(ShellLayout, TheUiCameraDrawsLayerTwoLastWithFourSamples) {
+  ShellClient c;
+  const auto cameras = c.named("UI Camera");
+  ASSERT_EQ(cameras.size(), 1u);
+  const auto* camera = c.world().get<engine::Camera>(cameras[0]);
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->order, 2);
+  EXPECT_EQ(camera->msaa_samples, 4u);
+  EXPECT_TRUE(c.world().has<engine::Camera2d>(cameras[0]));
+  EXPECT_EQ(*c.world().get<engine::RenderLayers>(cameras[0]), engine::RenderLayers::layer(2));
+  EXPECT_EQ(camera->clear_color.kind, engine::ClearColorConfig::Kind::Default);
+}
+
+TEST(Volume, AnEffectIsHeardAtItsVolumeTimesTheEffectsSettingFromItsFirstFrame) {
+  ShellClient c;
+  auto& world = c.world();
+  world.insert_resource(client::settings::Settings{1.0f, 0.25f});
+  c.frames(1);
+  const auto& click = world.resource<client::assets::audio::AudioAssets>().click;
+  struct Case {
+    float volume, heard;
+  } cases[] = {{1.0f, 0.25f}, {2.0f, 0.5f}, {-1.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+  for (const auto& k : cases) {
+    client::play_sound(engine::Commands(world), click, k.volume);
+    world.flush_commands();
+    // The sink appears in this frame's post-update and gets its volume in the last phase.
+    c.frames(1);
+    std::vector<float> heard;
+    for (auto [channel, sink] : world.query<const client::components::AudioChannel, const engine::AudioSink>()) {
+      if (channel == client::components::AudioChannel::Effects) heard.push_back(sink.volume());
+    }
+    ASSERT_EQ(heard.size(), 1u) << k.volume;
+    EXPECT_FLOAT_EQ(heard[0], k.heard) << k.volume;
+    auto effects = world.query<engine::Entity>(engine::With<engine::AudioSink>{},
+                                               engine::Without<client::ecs::music::BackgroundMusic>{});
+    for (auto e : effects.entities()) world.despawn(e);
+  }
 }
 
 TEST(Music, CalmTrackAfterLoadingAndCombatNearAnEnemy) {

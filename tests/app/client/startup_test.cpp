@@ -10,6 +10,7 @@
 #include <engine/core/hierarchy.hpp>
 #include <engine/ui/style.hpp>
 #include <engine/ui/text.hpp>
+#include <engine/window/window.hpp>
 
 #include "../../unit/client/zip_writer.hpp"
 #include "app_fixture.hpp"
@@ -219,6 +220,78 @@ TEST(StartupConfiguration, SettingsFileAndRelativeAssetPath) {
   EXPECT_FLOAT_EQ(settings.music, 0.25f);
   EXPECT_FLOAT_EQ(settings.effects, 0.1f);
   EXPECT_EQ(client.app->world().resource<client::resources::ApplicationConfiguration>().assets_path, "./assets");
+}
+
+TEST(StartupAssembly, WindowAndResourcesBeforeTheFirstFrame) {
+  HeadlessClient client;
+  ::setenv("KELVA_ASSETS_PATH", kAssetRoot.c_str(), 1);
+  ASSERT_TRUE(client.start());
+  auto& world = client.app->world();
+  EXPECT_EQ(client.state(), GameState::LoadingPass1);
+
+  EXPECT_EQ(world.resource<client::resources::ApplicationConfiguration>(),
+            (client::resources::ApplicationConfiguration{"https://lobby.kelva.net", kAssetRoot.string(),
+                                                         client::resources::AssetsFormat::Folder}));
+  EXPECT_EQ(world.resource<client::settings::Settings>(), (client::settings::Settings{1.0f, 1.0f}));
+  EXPECT_EQ(world.resource<client::resources::OwnId>().id, std::nullopt);
+  const auto& hud = world.resource<client::resources::VisibleHudElements>();
+  EXPECT_TRUE(hud.teamlist);
+  EXPECT_TRUE(hud.messages);
+  EXPECT_FALSE(hud.refit);
+  EXPECT_TRUE(world.resource<client::resources::MessageBuffer>().messages.empty());
+
+  auto windows = world.query<engine::Mut<engine::Window>>(engine::With<engine::PrimaryWindow>{});
+  ASSERT_EQ(windows.count(), 1u);
+  auto& window = std::get<0>(*windows.single()).bypass_change_detection();
+  EXPECT_EQ(window.mode, engine::WindowMode::Windowed);
+  EXPECT_EQ(window.physical_width(), 1280u);
+  EXPECT_EQ(window.physical_height(), 720u);
+  // The scale factor stays 1.0 whatever the display reports.
+  window.resolution.platform_scale_factor = 2.0f;
+  EXPECT_EQ(window.scale_factor(), 1.0f);
+  EXPECT_EQ(window.width(), 1280.0f);
+}
+
+TEST(StartupAssembly, ClosingTheWindowEndsTheClientSuccessfully) {
+  HeadlessClient client;
+  ::setenv("KELVA_ASSETS_PATH", kAssetRoot.c_str(), 1);
+  ASSERT_TRUE(client.start());
+  client.frames(2);
+  EXPECT_FALSE(client.app->exit_requested());
+  engine::inject_close_request(client.app->world());
+  client.frames(1);
+  ASSERT_TRUE(client.app->exit_requested());
+  EXPECT_EQ(client.app->exit_requested()->code, 0);
+}
+
+TEST(StartupAssembly, ADelayedSwitchTakesTheWholeClientToItsState) {
+  HeadlessClient client;
+  engine::log::Capture log;
+  ::setenv("KELVA_ASSETS_PATH", kAssetRoot.c_str(), 1);
+  ASSERT_TRUE(client.start());
+  ASSERT_TRUE(client.run_until_state(GameState::PreAuthentication));
+  client.app->world().insert_resource(client::resources::SwitchGameStateTimer{
+      engine::Timer::from_seconds(0.5f, engine::TimerMode::Once), GameState::Settings});
+  client.frames(29);  // 29/60 s < 0.5 s
+  EXPECT_EQ(client.state(), GameState::PreAuthentication);
+  client.frames(4);
+  EXPECT_EQ(client.state(), GameState::Settings);
+  EXPECT_FALSE(client.app->world().has_resource<client::resources::SwitchGameStateTimer>());
+  EXPECT_TRUE(log.contains(engine::log::Level::Info, "Game state timer, switching to Settings"));
+}
+
+TEST(StartupConfiguration, RelativeAssetPathIsResolvedAgainstTheStartingDirectory) {
+  HeadlessClient client;
+  ::setenv("KELVA_ASSETS_PATH", kAssetRoot.filename().c_str(), 1);
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(kAssetRoot.parent_path());
+  const bool started = client.start();
+  // Later reads must not depend on the working directory.
+  std::filesystem::current_path(client.home.path());
+  EXPECT_TRUE(started);
+  const bool reached = started && client.run_until_state(GameState::PreAuthentication);
+  std::filesystem::current_path(old);
+  EXPECT_TRUE(reached);
 }
 
 }  // namespace

@@ -66,6 +66,27 @@ TEST(OrbitStep, AdvancesAtOrbitSpeedBeforeProjecting) {
     EXPECT_NEAR(s.direction.value, 90.0f + bearing * angle::RAD_TO_DEG, 1e-3f);
 }
 
+TEST(OrbitStep, AdvancesByTheUnitHeadingTimes360ThenTimesTheStep) {
+    // Exact f32 results for steps that are not a power of two: (sin a, cos a) × 360 is rounded
+    // before × dt. Multiplying 360 × dt first lands one unit in the last place away.
+    struct Case {
+        Position start;
+        float heading;
+        Duration step;
+        Position expected;
+    };
+    const Case cases[] = {
+        {{0.0f, 1000.0f}, 1.0f, {0, 16'666'667}, {0x1.551504p-4f, 0x1.9p+9f}},
+        {{0.0f, 1000.0f}, 2.9f, {0, 16'666'667}, {0x1.ee62e8p-3f, 0x1.9p+9f}},
+        {{-1000.0f, 0.0f}, 123.4f, {0, 16'666'667}, {-0x1.8fff6ep+9f, -0x1.53ea8cp+1f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        const Ship s = orbit_once(c.start, c.heading, {0.0f, 0.0f}, c.step);
+        EXPECT_EQ(s.position, c.expected);
+    }
+}
+
 TEST(OrbitStep, ComputesTheBearingInEveryQuadrantAndOnTheAxes) {
     // A ship far out on each bearing, heading 10 degrees outward of the clockwise tangent, turns
     // onto that tangent: its new heading is its bearing + 90.

@@ -1,7 +1,9 @@
 // Sound volumes and the music switching on a headless app (sinks made by hand, no device).
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,72 @@ TEST(Music, CalmStartsAtOnceCombatCrossFadesAndAlertEndReturnsToCalm) {
   ASSERT_EQ(players.size(), 1u);
   EXPECT_TRUE(players[0].calm);
   EXPECT_FLOAT_EQ(players[0].base, 1.0f);
+}
+
+TEST(Music, ACombatTrackEndingInCombatGivesACalmTrackThenANewCombatTrack) {
+  MusicApp m;
+  const auto ship = m.app.world().spawn(client::ecs::AlertStatus{});
+  m.app.update_secs(0.1);  // calm starts
+  m.app.update_secs(0.1);  // switched to combat
+  auto current = [&] {
+    std::vector<MusicApp::Player> out;
+    for (const auto& p : m.players())
+      if (!p.fading_out) out.push_back(p);
+    return out;
+  };
+  ASSERT_EQ(current().size(), 1u);
+  ASSERT_FALSE(current()[0].calm);
+  // The combat track plays to its end (its entity despawns itself).
+  m.app.world().despawn(current()[0].entity);
+  m.app.update_secs(0.1);
+  auto now = current();
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_TRUE(now[0].calm);
+  const engine::Entity calm = now[0].entity;
+  m.app.update_secs(0.1);
+  now = current();
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_FALSE(now[0].calm);
+  EXPECT_TRUE(m.app.world().has<FadeOut>(calm));
+  EXPECT_TRUE(m.app.world().is_alive(ship));
+}
+
+TEST(Music, TracksComeFromTheirSetAndStartSilentUntilTheVolumeUpdate) {
+  engine::App app;
+  engine::Assets<engine::AudioSource> store;
+  client::assets::audio::AudioAssets sounds;
+  for (std::size_t i = 0; i < client::assets::audio::AudioAssets::COUNT; ++i) sounds.field(i) = store.reserve();
+  const std::vector<engine::Handle<engine::AudioSource>> calm_set = {
+      sounds.silent_horizons, sounds.endless_voyage, sounds.celestial_drift_2, sounds.ethereal_void,
+      sounds.celestial_drift_3};
+  const std::vector<engine::Handle<engine::AudioSource>> combat_set = {sounds.galactic_conquest,
+                                                                       sounds.beyond_the_stars};
+  app.insert_resource(sounds);
+  app.add_plugin(client::ecs::music::MusicPlugin{});
+  const auto alert = app.world().spawn();
+  std::set<std::uint64_t> calm_seen, combat_seen;
+  for (int round = 0; round < 60; ++round) {
+    if (round % 2 == 0) {
+      app.world().insert(alert, client::ecs::AlertStatus{});
+    } else {
+      app.world().remove<client::ecs::AlertStatus>(alert);
+    }
+    app.update_secs(0.1);
+    for (auto [e, music, player, playback] : app.world().query<engine::Entity, const BackgroundMusic,
+                                                               const engine::AudioPlayer, const engine::PlaybackSettings>()) {
+      const auto& set = music.calm ? calm_set : combat_set;
+      EXPECT_NE(std::find(set.begin(), set.end(), player.source), set.end()) << music.calm;
+      (music.calm ? calm_seen : combat_seen).insert(player.source.id());
+      EXPECT_EQ(playback.mode, engine::PlaybackMode::Despawn);
+      EXPECT_EQ(playback.volume, 0.0f);
+      EXPECT_EQ(playback.speed, 1.0f);
+      EXPECT_FALSE(playback.paused);
+      EXPECT_FALSE(playback.muted);
+    }
+  }
+  // Both combat tracks and more than one calm track were drawn.
+  EXPECT_EQ(combat_seen.size(), 2u);
+  EXPECT_GT(calm_seen.size(), 1u);
 }
 
 TEST(Music, NothingPlaysWithoutTheSoundCollection) {

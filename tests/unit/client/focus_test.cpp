@@ -254,4 +254,92 @@ TEST(Focus, ClickFocusesFocusableWidgetsOnly) {
   EXPECT_EQ(a.sounds(), 2u);
 }
 
+TEST(Focus, ASingleWidgetKeepsItsFocusAndItsSavedColour) {
+  FocusApp a;
+  const auto only = a.widget(7);
+  const engine::Color original = a.border(only);
+  for (std::size_t moves = 1; moves <= 3; ++moves) {
+    if (moves == 2) a.press(KeyCode::ShiftLeft);
+    a.tap(KeyCode::Tab);
+    if (moves == 2) a.release(KeyCode::ShiftLeft);
+    EXPECT_EQ(a.focused(), only) << moves;
+    EXPECT_EQ(a.border(only), a.theme.focus_color.to_color()) << moves;
+    EXPECT_EQ(a.world().resource<FocusElement>().border_color, original) << moves;
+    EXPECT_EQ(a.sounds(), moves);
+  }
+}
+
+TEST(Focus, TheLatestPressOfAKeyInAFrameGivesItsText) {
+  FocusApp a;
+  const auto field = a.widget(1);
+  a.tap(KeyCode::Tab);
+  a.take_events();
+  engine::inject_key(a.world(), KeyCode::KeyA, ButtonState::Pressed, "a");
+  engine::inject_key(a.world(), KeyCode::KeyA, ButtonState::Released);
+  engine::inject_key(a.world(), KeyCode::KeyA, ButtonState::Pressed, "A");
+  engine::inject_key(a.world(), KeyCode::KeyB, ButtonState::Pressed);
+  a.frame();
+  auto events = a.take_events();
+  ASSERT_EQ(events.size(), 2u);
+  std::map<KeyCode, std::optional<std::string>> texts;
+  for (const auto& e : events) {
+    EXPECT_EQ(e.entity, field);
+    texts[e.key] = e.text;
+  }
+  EXPECT_EQ(texts.at(KeyCode::KeyA), std::optional<std::string>("A"));
+  EXPECT_EQ(texts.at(KeyCode::KeyB), std::nullopt);
+}
+
+TEST(Focus, KeyInputWaitsForTheAudioAssetsWhileDefaultButtonsDoNot) {
+  FocusApp a;
+  a.world().remove_resource<client::assets::audio::AudioAssets>();
+  const auto field = a.widget(1);
+  const auto ok = a.widget(2, true);
+  a.world().insert(ok, ActivateOnEnter{});
+  a.tap(KeyCode::Tab);
+  EXPECT_EQ(a.focused(), std::nullopt);
+  a.press(KeyCode::ControlLeft);
+  a.tap(KeyCode::KeyQ);
+  a.release(KeyCode::ControlLeft);
+  EXPECT_FALSE(a.app.exit_requested());
+  a.take_events();
+  a.tap(KeyCode::Enter);
+  const auto events = a.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].entity, ok);
+  (void)field;
+}
+
+TEST(Focus, KeysForADespawnedFocusedWidgetReachNobody) {
+  FocusApp a;
+  const auto field = a.widget(1);
+  const auto ok = a.widget(2, true);
+  a.world().insert(ok, ActivateOnEnter{});
+  a.tap(KeyCode::Tab);
+  ASSERT_EQ(a.focused(), field);
+  a.world().despawn(field);
+  a.take_events();
+  a.tap(KeyCode::KeyA);
+  EXPECT_TRUE(a.take_events().empty());
+  // The dead widget is not a button, so Enter still reaches the default button.
+  a.tap(KeyCode::Enter);
+  const auto events = a.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].entity, ok);
+}
+
+TEST(FocusDeathTest, AClickWithoutTheThemeAssetStopsTheClient) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        FocusApp a;
+        const auto field = a.widget(1);
+        engine::observe<engine::ui::PointerClick>(a.world(), field, client::ui::mouse::acquire_focus_on_click);
+        auto& store = a.world().resource_mut<engine::Assets<client::assets::theme::Theme>>().get();
+        store.remove(a.world().resource<client::assets::theme::ThemeAssets>().theme);
+        engine::trigger(a.world(), field, engine::ui::PointerClick{});
+      },
+      testing::ExitedWithCode(101), "Missing default theme");
+}
+
 }  // namespace

@@ -32,4 +32,21 @@ TEST(GameState, ValuesAndNames) {
   }
 }
 
+TEST(GameState, EveryStateIsNamedInOrder) {
+  // The names are the log form of the states (for example "Game state timer, switching to ...").
+  const char* const names[] = {
+      "LoadingPass1",     "LoadingPass2",    "PreAuthentication", "RegisterCredentials", "Register",
+      "AwaitRegister",    "SignInCredentials", "SignIn",          "AwaitSignIn",         "Settings",
+      "ShowLobbies",      "CreateLobby",     "AwaitCreateLobby",  "JoinLobbyPassword",   "AwaitJoinLobby",
+      "InLobby",          "AwaitLeaveLobby", "AwaitStartLobby",   "ConnectGameServer",   "LoginGameServer",
+      "FactionSelection", "FactionSelected", "AwaitJoin",         "ShipSelection",       "ShipSelected",
+      "AwaitShip",        "Game",
+  };
+  static_assert(std::size(names) == client::game_state::GAME_STATE_COUNT);
+  for (std::uint8_t v = 0; v < std::size(names); ++v) {
+    EXPECT_EQ(client::game_state::name(*client::game_state::from_u8(v)), names[v]) << int(v);
+  }
+  EXPECT_EQ(GameState{}, GameState::LoadingPass1);
+}
+
 }  // namespace

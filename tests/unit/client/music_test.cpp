@@ -68,6 +68,17 @@ TEST(CheckCombat, NothingWithoutExactlyOneOwnShip) {
   EXPECT_FALSE(c.alerted());
 }
 
+TEST(CheckCombat, ASecondOwnShipWithoutPositionStillMeansTwo) {
+  CombatApp c;
+  const auto second = c.app.world().spawn(OwnShipEntity{});
+  c.app.world().spawn(Faction::Team2, Position{1, 0}, ShipType::Scout);
+  c.app.update_secs(0.016);
+  EXPECT_FALSE(c.alerted());
+  c.app.world().despawn(second);
+  c.app.update_secs(0.016);
+  EXPECT_TRUE(c.alerted());
+}
+
 TEST(MusicFades, CalmTrackRisesToFullIn1_6SecondsAndFadedTrackIsRemovedAfter2) {
   engine::App app;
   app.add_system(engine::Phase::Update, client::ecs::music::fade_in, "fade_in");

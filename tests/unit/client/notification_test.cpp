@@ -17,8 +17,7 @@ using shell2_test::ShellApp;
 struct NotificationApp : ShellApp {
   NotificationApp() {
     app.add_message<NotificationMessage>();
-    app.add_system(engine::Phase::Update, client::notification_handler, "notification_handler")
-        .run_if(engine::resource_exists<client::assets::theme::Theme>());
+    app.add_system(engine::Phase::Update, client::notification_handler, "notification_handler");
   }
   void notify(std::string text, bool is_error) { world().write_message(NotificationMessage{std::move(text), is_error}); }
   // The label texts under every dialog, in spawn order.
@@ -85,6 +84,20 @@ TEST(Notification, NothingIsShownWithoutATheme) {
   a.notify("lost", true);
   a.frames(3);
   EXPECT_TRUE(a.named("Dialog").empty());
+}
+
+TEST(Notification, RaisedBeforeTheThemeExistsIsNeverShownLater) {
+  NotificationApp a;
+  a.world().remove_resource<client::assets::theme::Theme>();
+  a.notify("too early", true);
+  a.frame();
+  // The theme appears while the message is still stored: it stays dropped.
+  a.world().insert_resource(a.theme);
+  a.frame();
+  EXPECT_TRUE(a.named("Dialog").empty());
+  a.notify("in time", false);
+  a.frame();
+  EXPECT_EQ(a.shown(), std::vector<std::string>{"in time"});
 }
 
 }  // namespace

@@ -38,6 +38,21 @@ TEST(SwitchGameState, SwitchesInTheFrameAfterTheTimerReachesItsDuration) {
   EXPECT_EQ(log.count("Game state timer, switching to ShipSelection"), 1u);
 }
 
+TEST(SwitchGameState, ATimerThatRanOutBeforeItWasInsertedSwitchesAtOnce) {
+  engine::App app;
+  app.init_state(GameState::Game);
+  app.add_system(engine::Phase::Update, client::ecs::switch_game_state, "switch_game_state")
+      .run_if(engine::resource_exists<client::resources::SwitchGameStateTimer>());
+  auto timer = engine::Timer::from_seconds(1.0f, engine::TimerMode::Once);
+  timer.tick(engine::duration_from_secs(2.0));
+  timer.tick(engine::duration_from_secs(0.1));  // no longer "just" finished
+  app.insert_resource(client::resources::SwitchGameStateTimer{timer, GameState::ShipSelection});
+  app.update_secs(0.01);
+  EXPECT_FALSE(app.world().has_resource<client::resources::SwitchGameStateTimer>());
+  app.update_secs(0.01);
+  EXPECT_EQ(current(app), GameState::ShipSelection);
+}
+
 TEST(GameStateConditions, InGameStateAndLobbyStates) {
   for (std::uint8_t v = 0; v < client::game_state::GAME_STATE_COUNT; ++v) {
     const GameState state = *client::game_state::from_u8(v);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ecs/text_formats.hpp"
 
 namespace {
@@ -16,7 +18,10 @@ TEST(TextFormats, IndicatorsAndPercents) {
   struct Case {
     float value;
     const char* text;
-  } cases[] = {{0.05f, "5%"}, {1.0f, "100%"}, {0.125f, "13%"}, {0.0f, "0%"}, {-0.2f, "0%"}, {0.994f, "99%"}};
+  } cases[] = {{0.05f, "5%"}, {1.0f, "100%"}, {0.125f, "13%"}, {0.0f, "0%"}, {-0.2f, "0%"}, {0.994f, "99%"},
+               // Scaled in f32: these halves land on .5 there, below it in f64.
+               {0.145f, "15%"}, {0.005f, "1%"}, {0.055f, "6%"},
+               {std::numeric_limits<float>::quiet_NaN(), "0%"}, {std::numeric_limits<float>::infinity(), "1000000000%"}};
   for (const auto& c : cases) EXPECT_EQ(percent_text(c.value), c.text) << c.value;
 }
 
