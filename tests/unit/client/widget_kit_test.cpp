@@ -315,6 +315,30 @@ TEST(WidgetKit, BackActionsExitOrSwitchStateWithAClickSound) {
   }
 }
 
+TEST(WidgetKit, ClickingTheFocusedBackButtonStillRunsItsActionWithOneSound) {
+  KitApp a;
+  engine::Commands commands(a.world());
+  auto button = client::ui::back::spawn_back_button(commands, a.root, a.world().resource<client::assets::font::FontAssets>(),
+                                                    a.theme, "Back");
+  client::ui::back::with_back_action(button, 10);
+  const Entity e = button.id();
+  a.world().flush_commands();
+  a.frames(2);
+  auto click = [&] {
+    a.point_at(a.laid_out(e).center());
+    a.mouse(engine::ButtonState::Pressed);
+    a.mouse(engine::ButtonState::Released);
+  };
+  click();
+  EXPECT_EQ(a.state(), GameState::ShowLobbies);
+  EXPECT_EQ(a.sounds(), 2u) << "focus and back action";
+  a.go_to(GameState::PreAuthentication);
+  click();
+  EXPECT_EQ(a.state(), GameState::ShowLobbies);
+  EXPECT_EQ(a.sounds(), 3u) << "the back action only";
+  EXPECT_EQ(a.world().get<engine::ui::BorderColor>(e)->left, a.theme.focus_color.to_color());
+}
+
 TEST(WidgetKit, TheSettingsButtonRemembersItsOriginAndOpensTheSettings) {
   for (const bool by_key : {false, true}) {
     KitApp a;
