@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <engine/audio/audio.hpp>
 #include <engine/core/asset.hpp>
 #include <engine/ui/node.hpp>
@@ -340,6 +342,56 @@ TEST(FocusDeathTest, AClickWithoutTheThemeAssetStopsTheClient) {
         engine::trigger(a.world(), field, engine::ui::PointerClick{});
       },
       testing::ExitedWithCode(101), "Missing default theme");
+}
+
+TEST(Focus, ModifiersDecideBetweenMovingQuittingAndDelivering) {
+  enum class Outcome { Forward, Backward, Quit, Deliver };
+  struct Case {
+    const char* name;
+    std::vector<KeyCode> held;
+    KeyCode key;
+    Outcome outcome;
+  } cases[] = {
+      {"Tab", {}, KeyCode::Tab, Outcome::Forward},
+      {"Shift+Tab", {KeyCode::ShiftLeft}, KeyCode::Tab, Outcome::Backward},
+      {"right Shift+Tab", {KeyCode::ShiftRight}, KeyCode::Tab, Outcome::Backward},
+      {"Ctrl+Tab", {KeyCode::ControlLeft}, KeyCode::Tab, Outcome::Deliver},
+      {"Alt+Tab", {KeyCode::AltRight}, KeyCode::Tab, Outcome::Deliver},
+      {"Shift+Alt+Tab", {KeyCode::ShiftLeft, KeyCode::AltLeft}, KeyCode::Tab, Outcome::Deliver},
+      {"Shift+Ctrl+Tab", {KeyCode::ShiftLeft, KeyCode::ControlRight}, KeyCode::Tab, Outcome::Deliver},
+      {"Ctrl+Q", {KeyCode::ControlLeft}, KeyCode::KeyQ, Outcome::Quit},
+      {"Ctrl+Alt+Q", {KeyCode::ControlLeft, KeyCode::AltLeft}, KeyCode::KeyQ, Outcome::Deliver},
+      {"Q", {}, KeyCode::KeyQ, Outcome::Deliver},
+      {"Alt+Q", {KeyCode::AltLeft}, KeyCode::KeyQ, Outcome::Deliver},
+  };
+  for (const auto& c : cases) {
+    FocusApp a;
+    const auto w1 = a.widget(1), w2 = a.widget(2), w3 = a.widget(3);
+    a.tap(KeyCode::Tab);
+    a.tap(KeyCode::Tab);
+    ASSERT_EQ(a.focused(), w2) << c.name;
+    for (KeyCode k : c.held) a.press(k);
+    a.take_events();
+    a.press(c.key);
+    const auto events = a.take_events();
+    EXPECT_EQ(a.app.exit_requested().has_value(), c.outcome == Outcome::Quit) << c.name;
+    const engine::Entity expected = c.outcome == Outcome::Forward ? w3 : c.outcome == Outcome::Backward ? w1 : w2;
+    EXPECT_EQ(a.focused(), expected) << c.name;
+    if (c.outcome == Outcome::Deliver) {
+      ASSERT_EQ(events.size(), 1u) << c.name;
+      EXPECT_EQ(events[0].entity, w2) << c.name;
+      EXPECT_EQ(events[0].key, c.key) << c.name;
+      auto held = [&](KeyCode l, KeyCode r) {
+        return std::find(c.held.begin(), c.held.end(), l) != c.held.end() ||
+               std::find(c.held.begin(), c.held.end(), r) != c.held.end();
+      };
+      EXPECT_EQ(events[0].shift, held(KeyCode::ShiftLeft, KeyCode::ShiftRight)) << c.name;
+      EXPECT_EQ(events[0].ctrl, held(KeyCode::ControlLeft, KeyCode::ControlRight)) << c.name;
+      EXPECT_EQ(events[0].alt, held(KeyCode::AltLeft, KeyCode::AltRight)) << c.name;
+    } else {
+      EXPECT_TRUE(events.empty()) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -204,6 +204,9 @@ TEST(WidgetKit, HoverAndPressColourButtonsAndAReleaseLeavesThemTransparent) {
   field.observe<engine::ui::PointerPress>(client::ui::button_pressed);
   field.observe<engine::ui::PointerRelease>(client::ui::button_released);
   a.world().flush_commands();
+  // A resting colour that differs from transparent tells the release colour from the resting one.
+  const Color resting = Color::srgb(0.2f, 0.4f, 0.6f);
+  a.world().insert(button, client::ui::HoverEffect{resting});
   a.frames(2);
   const Color hover = a.theme.hover_background_color.to_color();
   const Color pressed = a.theme.button_pressed_color.to_color();
@@ -221,9 +224,9 @@ TEST(WidgetKit, HoverAndPressColourButtonsAndAReleaseLeavesThemTransparent) {
       {"press", [&] { a.mouse(engine::ButtonState::Pressed); }, pressed},
       {"release while over it", [&] { a.mouse(engine::ButtonState::Released); }, Color::none()},
       {"still over it", [&] { a.frame(); }, Color::none()},
-      {"pointer leaves", [&] { a.point_at(std::nullopt); }, Color::none()},
+      {"pointer leaves", [&] { a.point_at(std::nullopt); }, resting},
       {"pointer comes back", [&] { a.point_at(on_label); }, hover},
-      {"pointer leaves again", [&] { a.point_at(engine::Vec2{1200, 700}); }, Color::none()},
+      {"pointer leaves again", [&] { a.point_at(engine::Vec2{1200, 700}); }, resting},
   };
   for (const auto& s : steps) {
     s.act();
@@ -312,6 +315,30 @@ TEST(WidgetKit, BackActionsExitOrSwitchStateWithAClickSound) {
   }
 }
 
+TEST(WidgetKit, ClickingTheFocusedBackButtonStillRunsItsActionWithOneSound) {
+  KitApp a;
+  engine::Commands commands(a.world());
+  auto button = client::ui::back::spawn_back_button(commands, a.root, a.world().resource<client::assets::font::FontAssets>(),
+                                                    a.theme, "Back");
+  client::ui::back::with_back_action(button, 10);
+  const Entity e = button.id();
+  a.world().flush_commands();
+  a.frames(2);
+  auto click = [&] {
+    a.point_at(a.laid_out(e).center());
+    a.mouse(engine::ButtonState::Pressed);
+    a.mouse(engine::ButtonState::Released);
+  };
+  click();
+  EXPECT_EQ(a.state(), GameState::ShowLobbies);
+  EXPECT_EQ(a.sounds(), 2u) << "focus and back action";
+  a.go_to(GameState::PreAuthentication);
+  click();
+  EXPECT_EQ(a.state(), GameState::ShowLobbies);
+  EXPECT_EQ(a.sounds(), 3u) << "the back action only";
+  EXPECT_EQ(a.world().get<engine::ui::BorderColor>(e)->left, a.theme.focus_color.to_color());
+}
+
 TEST(WidgetKit, TheSettingsButtonRemembersItsOriginAndOpensTheSettings) {
   for (const bool by_key : {false, true}) {
     KitApp a;
@@ -361,6 +388,20 @@ TEST(UiScale, FactorFollowsTheSinglePrimaryWindowAndScalesWorldTexts) {
     EXPECT_EQ(a.world().resource<engine::ui::UiScale>().value, s.factor) << s.height;
     EXPECT_EQ(a.world().get<engine::Text2d>(text)->font_size, 10.0f * s.factor) << s.height;
   }
+
+  // The UI scale multiplies px lengths of the UI, not window-relative ones.
+  engine::Commands commands(a.world());
+  const Entity back = client::ui::back::spawn_back_button(
+                          commands, a.root, a.world().resource<client::assets::font::FontAssets>(), a.theme, "Back")
+                          .id();
+  a.world().flush_commands();
+  engine::inject_resize(a.world(), 1280, 2160);
+  a.frames(2);
+  expect_near(a.laid_out(back).position, {20, 20}, "back button at factor 2");
+  expect_near(a.laid_out(back).size, {128, 108}, "back button at factor 2");
+  EXPECT_EQ(a.laid_out(back).border.left, 2.0f);
+  engine::inject_resize(a.world(), 1280, 1620);
+  a.frame();
 
   // Unchanged values are not rewritten: a text is touched only when its base size or the factor changes.
   a.world().get_mut<engine::Text2d>(text)->font_size = 99.0f;
