@@ -193,6 +193,11 @@ std::variant<Srgba, HexColorError> parse_hex_color(std::string_view text) {
 }
 
 std::variant<Theme, ThemeLoaderError> load_theme(std::span<const std::uint8_t> bytes) {
+  // The JSON reader would skip a leading byte order mark; the file must hold nothing but the
+  // value and whitespace.
+  if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+    return ThemeLoaderError{"parse error at line 1, column 1: unexpected byte order mark"};
+  }
   ThemeReader reader;
   const bool ok = json::sax_parse(bytes.begin(), bytes.end(), &reader, nlohmann::detail::input_format_t::json, true);
   if (!ok || !reader.done) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <engine/audio/audio.hpp>
 #include <engine/core/asset.hpp>
 #include <engine/ui/node.hpp>
@@ -252,6 +254,144 @@ TEST(Focus, ClickFocusesFocusableWidgetsOnly) {
   EXPECT_EQ(a.focused(), second);
   EXPECT_NE(a.border(second), a.theme.focus_color.to_color());
   EXPECT_EQ(a.sounds(), 2u);
+}
+
+TEST(Focus, ASingleWidgetKeepsItsFocusAndItsSavedColour) {
+  FocusApp a;
+  const auto only = a.widget(7);
+  const engine::Color original = a.border(only);
+  for (std::size_t moves = 1; moves <= 3; ++moves) {
+    if (moves == 2) a.press(KeyCode::ShiftLeft);
+    a.tap(KeyCode::Tab);
+    if (moves == 2) a.release(KeyCode::ShiftLeft);
+    EXPECT_EQ(a.focused(), only) << moves;
+    EXPECT_EQ(a.border(only), a.theme.focus_color.to_color()) << moves;
+    EXPECT_EQ(a.world().resource<FocusElement>().border_color, original) << moves;
+    EXPECT_EQ(a.sounds(), moves);
+  }
+}
+
+TEST(Focus, TheLatestPressOfAKeyInAFrameGivesItsText) {
+  FocusApp a;
+  const auto field = a.widget(1);
+  a.tap(KeyCode::Tab);
+  a.take_events();
+  engine::inject_key(a.world(), KeyCode::KeyA, ButtonState::Pressed, "a");
+  engine::inject_key(a.world(), KeyCode::KeyA, ButtonState::Released);
+  engine::inject_key(a.world(), KeyCode::KeyA, ButtonState::Pressed, "A");
+  engine::inject_key(a.world(), KeyCode::KeyB, ButtonState::Pressed);
+  a.frame();
+  auto events = a.take_events();
+  ASSERT_EQ(events.size(), 2u);
+  std::map<KeyCode, std::optional<std::string>> texts;
+  for (const auto& e : events) {
+    EXPECT_EQ(e.entity, field);
+    texts[e.key] = e.text;
+  }
+  EXPECT_EQ(texts.at(KeyCode::KeyA), std::optional<std::string>("A"));
+  EXPECT_EQ(texts.at(KeyCode::KeyB), std::nullopt);
+}
+
+TEST(Focus, KeyInputWaitsForTheAudioAssetsWhileDefaultButtonsDoNot) {
+  FocusApp a;
+  a.world().remove_resource<client::assets::audio::AudioAssets>();
+  const auto field = a.widget(1);
+  const auto ok = a.widget(2, true);
+  a.world().insert(ok, ActivateOnEnter{});
+  a.tap(KeyCode::Tab);
+  EXPECT_EQ(a.focused(), std::nullopt);
+  a.press(KeyCode::ControlLeft);
+  a.tap(KeyCode::KeyQ);
+  a.release(KeyCode::ControlLeft);
+  EXPECT_FALSE(a.app.exit_requested());
+  a.take_events();
+  a.tap(KeyCode::Enter);
+  const auto events = a.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].entity, ok);
+  (void)field;
+}
+
+TEST(Focus, KeysForADespawnedFocusedWidgetReachNobody) {
+  FocusApp a;
+  const auto field = a.widget(1);
+  const auto ok = a.widget(2, true);
+  a.world().insert(ok, ActivateOnEnter{});
+  a.tap(KeyCode::Tab);
+  ASSERT_EQ(a.focused(), field);
+  a.world().despawn(field);
+  a.take_events();
+  a.tap(KeyCode::KeyA);
+  EXPECT_TRUE(a.take_events().empty());
+  // The dead widget is not a button, so Enter still reaches the default button.
+  a.tap(KeyCode::Enter);
+  const auto events = a.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].entity, ok);
+}
+
+TEST(FocusDeathTest, AClickWithoutTheThemeAssetStopsTheClient) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        FocusApp a;
+        const auto field = a.widget(1);
+        engine::observe<engine::ui::PointerClick>(a.world(), field, client::ui::mouse::acquire_focus_on_click);
+        auto& store = a.world().resource_mut<engine::Assets<client::assets::theme::Theme>>().get();
+        store.remove(a.world().resource<client::assets::theme::ThemeAssets>().theme);
+        engine::trigger(a.world(), field, engine::ui::PointerClick{});
+      },
+      testing::ExitedWithCode(101), "Missing default theme");
+}
+
+TEST(Focus, ModifiersDecideBetweenMovingQuittingAndDelivering) {
+  enum class Outcome { Forward, Backward, Quit, Deliver };
+  struct Case {
+    const char* name;
+    std::vector<KeyCode> held;
+    KeyCode key;
+    Outcome outcome;
+  } cases[] = {
+      {"Tab", {}, KeyCode::Tab, Outcome::Forward},
+      {"Shift+Tab", {KeyCode::ShiftLeft}, KeyCode::Tab, Outcome::Backward},
+      {"right Shift+Tab", {KeyCode::ShiftRight}, KeyCode::Tab, Outcome::Backward},
+      {"Ctrl+Tab", {KeyCode::ControlLeft}, KeyCode::Tab, Outcome::Deliver},
+      {"Alt+Tab", {KeyCode::AltRight}, KeyCode::Tab, Outcome::Deliver},
+      {"Shift+Alt+Tab", {KeyCode::ShiftLeft, KeyCode::AltLeft}, KeyCode::Tab, Outcome::Deliver},
+      {"Shift+Ctrl+Tab", {KeyCode::ShiftLeft, KeyCode::ControlRight}, KeyCode::Tab, Outcome::Deliver},
+      {"Ctrl+Q", {KeyCode::ControlLeft}, KeyCode::KeyQ, Outcome::Quit},
+      {"Ctrl+Alt+Q", {KeyCode::ControlLeft, KeyCode::AltLeft}, KeyCode::KeyQ, Outcome::Deliver},
+      {"Q", {}, KeyCode::KeyQ, Outcome::Deliver},
+      {"Alt+Q", {KeyCode::AltLeft}, KeyCode::KeyQ, Outcome::Deliver},
+  };
+  for (const auto& c : cases) {
+    FocusApp a;
+    const auto w1 = a.widget(1), w2 = a.widget(2), w3 = a.widget(3);
+    a.tap(KeyCode::Tab);
+    a.tap(KeyCode::Tab);
+    ASSERT_EQ(a.focused(), w2) << c.name;
+    for (KeyCode k : c.held) a.press(k);
+    a.take_events();
+    a.press(c.key);
+    const auto events = a.take_events();
+    EXPECT_EQ(a.app.exit_requested().has_value(), c.outcome == Outcome::Quit) << c.name;
+    const engine::Entity expected = c.outcome == Outcome::Forward ? w3 : c.outcome == Outcome::Backward ? w1 : w2;
+    EXPECT_EQ(a.focused(), expected) << c.name;
+    if (c.outcome == Outcome::Deliver) {
+      ASSERT_EQ(events.size(), 1u) << c.name;
+      EXPECT_EQ(events[0].entity, w2) << c.name;
+      EXPECT_EQ(events[0].key, c.key) << c.name;
+      auto held = [&](KeyCode l, KeyCode r) {
+        return std::find(c.held.begin(), c.held.end(), l) != c.held.end() ||
+               std::find(c.held.begin(), c.held.end(), r) != c.held.end();
+      };
+      EXPECT_EQ(events[0].shift, held(KeyCode::ShiftLeft, KeyCode::ShiftRight)) << c.name;
+      EXPECT_EQ(events[0].ctrl, held(KeyCode::ControlLeft, KeyCode::ControlRight)) << c.name;
+      EXPECT_EQ(events[0].alt, held(KeyCode::AltLeft, KeyCode::AltRight)) << c.name;
+    } else {
+      EXPECT_TRUE(events.empty()) << c.name;
+    }
+  }
 }
 
 }  // namespace

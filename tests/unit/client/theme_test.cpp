@@ -104,6 +104,7 @@ TEST(ThemeLoader, StructuralErrors) {
       {object_text(std::nullopt) + " {}", "parse error"},
       {"", "parse error"},
       {"{\"focus_color\": \"#fff\",}", "parse error"},
+      {"\xEF\xBB\xBF" + object_text(), "parse error at line 1, column 1"},
   };
   for (const auto& c : cases) {
     const std::string error = error_of(c.text);

@@ -34,6 +34,8 @@ class ZipReaderTest : public ::testing::Test {
                                         {"assets/fonts/a.ttf", std::string(5000, 'f')},
                                         {"assets/audio/z.mp3", std::string(20000, 'z') + "end", true},
                                         {"assets/bad.bin", "0123456789"},
+                                        {"assets/locked.bin", "secret", false, 0x0001},
+                                        {"assets/imploded.bin", "packed", false, 0, 6},
                                     });
     // Damage the stored bytes of assets/bad.bin so its CRC-32 no longer matches.
     std::string bytes = client_test::read_file(archive);
@@ -67,6 +69,9 @@ TEST_F(ZipReaderTest, AssetPathsLiveUnderTheAssetsPrefix) {
       {"Fonts/a.ttf", AssetReaderError::Kind::NotFound, "assets/Fonts/a.ttf"},
       {"fonts/../fonts/a.ttf", AssetReaderError::Kind::NotFound, "assets/fonts/../fonts/a.ttf"},
       {"\xff\xfe.png", AssetReaderError::Kind::NotFound, "\xff\xfe.png"},
+      // Entries that exist but cannot be opened count as missing.
+      {"locked.bin", AssetReaderError::Kind::NotFound, "assets/locked.bin"},
+      {"imploded.bin", AssetReaderError::Kind::NotFound, "assets/imploded.bin"},
   };
   for (const auto& c : cases) {
     const auto error = error_of(reader->read(c.path));

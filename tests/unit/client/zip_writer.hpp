@@ -1,9 +1,11 @@
 #pragma once
-// Writes small zip archives for tests: stored, or Zstandard-compressed (method 93) entries.
+// Writes small zip archives for tests: stored, or Zstandard-compressed (method 93) entries; an
+// entry may also claim another method or carry general-purpose flags (its bytes stay as given).
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@ struct ZipInput {
   std::string name;
   std::string data;
   bool zstd = false;
+  std::uint16_t flags = 0;                   // general-purpose bits, e.g. 0x0001 encrypted
+  std::optional<std::uint16_t> method = {};  // the method recorded, whatever the bytes
 };
 
 inline void write_zip(const std::filesystem::path& path, const std::vector<ZipInput>& entries) {
@@ -37,10 +41,10 @@ inline void write_zip(const std::filesystem::path& path, const std::vector<ZipIn
     const auto crc = static_cast<std::uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
     const auto offset = static_cast<std::uint32_t>(out.size());
-    const std::uint16_t method = e.zstd ? 93 : 0;
+    const std::uint16_t method = e.method.value_or(e.zstd ? 93 : 0);
     u32(out, 0x04034b50);
     u16(out, 63);
-    u16(out, 0);
+    u16(out, e.flags);
     u16(out, method);
     u16(out, 0);
     u16(out, 0);
@@ -54,7 +58,7 @@ inline void write_zip(const std::filesystem::path& path, const std::vector<ZipIn
     u32(central, 0x02014b50);
     u16(central, 63);
     u16(central, 63);
-    u16(central, 0);
+    u16(central, e.flags);
     u16(central, method);
     u16(central, 0);
     u16(central, 0);

@@ -100,6 +100,18 @@ TEST(Input, ModifiersAreSeparateLeftAndRightKeys) {
   EXPECT_TRUE(keys.just_pressed(KeyCode::Tab));
 }
 
+TEST(Input, AKeyTappedTwiceInOneFrameIsListedOnceAsJustPressedAndReleased) {
+  ButtonInput<KeyCode> keys;
+  for (int i = 0; i < 2; ++i) {
+    keys.press(KeyCode::KeyA);
+    keys.release(KeyCode::KeyA);
+  }
+  keys.press(KeyCode::KeyA);
+  EXPECT_EQ(keys.get_just_pressed(), std::vector<KeyCode>{KeyCode::KeyA});
+  EXPECT_EQ(keys.get_just_released(), std::vector<KeyCode>{KeyCode::KeyA});
+  EXPECT_EQ(keys.get_pressed(), std::vector<KeyCode>{KeyCode::KeyA});
+}
+
 TEST(Input, WheelAccumulatesPerFrameWithItsUnit) {
   struct Case { MouseScrollUnit unit; std::vector<float> ys; float total; };
   const Case cases[] = {{MouseScrollUnit::Line, {1, 2}, 3}, {MouseScrollUnit::Pixel, {-12.5f}, -12.5f}};

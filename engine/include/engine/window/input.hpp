@@ -41,18 +41,18 @@ enum class MouseScrollUnit : std::uint8_t { Line, Pixel };
 template <typename T>
 class ButtonInput {
  public:
-  // Marks `b` down; it is just-pressed only if it was up.
+  // Marks `b` down; it is just-pressed only if it was up (listed once however often it goes down).
   void press(T b) {
     if (!contains(pressed_, b)) {
       pressed_.push_back(b);
-      just_pressed_.push_back(b);
+      if (!contains(just_pressed_, b)) just_pressed_.push_back(b);
     }
   }
-  // Marks `b` up; it is just-released only if it was down.
+  // Marks `b` up; it is just-released only if it was down (listed once).
   void release(T b) {
     if (auto it = std::find(pressed_.begin(), pressed_.end(), b); it != pressed_.end()) {
       pressed_.erase(it);
-      just_released_.push_back(b);
+      if (!contains(just_released_, b)) just_released_.push_back(b);
     }
   }
   void release_all() {
