@@ -302,7 +302,7 @@ struct QuicTestServer::Impl {
     settings.initial_ts = detail::now();
     ngtcp2_transport_params params = detail::datagram_transport_params(options.idle_timeout);
     params.original_dcid = hd.dcid;
-    if (!options.datagrams) params.max_datagram_frame_size = 0;
+    params.max_datagram_frame_size = options.datagrams ? options.max_datagram_frame_size : 0;
     if (ngtcp2_conn_server_new(&p->conn, &hd.scid, &scid, &p->path, hd.version, &cb, &settings, &params, nullptr, p.get()) != 0) {
       return nullptr;
     }
