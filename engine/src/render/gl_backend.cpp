@@ -104,6 +104,7 @@ struct Texture {
   std::uint32_t width = 0, height = 0;
   std::uint64_t revision = 0;
   bool target = false;
+  ImageSampler sampler = ImageSampler::Linear;
   bool used = false;
   std::uint64_t last_used_frame = 0;
 };
@@ -262,6 +263,15 @@ std::string GlBackend::init() {
   return {};
 }
 
+// Binds the texture and sets its filtering from the image's sampler.
+void apply_sampler(Texture& t, ImageSampler sampler) {
+  const GLint filter = sampler == ImageSampler::Nearest ? GL_NEAREST : GL_LINEAR;
+  glBindTexture(GL_TEXTURE_2D, t.tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  t.sampler = sampler;
+}
+
 void make_target_texture(Texture& t, std::uint32_t w, std::uint32_t h) {
   if (t.tex == 0) glGenTextures(1, &t.tex);
   if (t.fbo == 0) glGenFramebuffers(1, &t.fbo);
@@ -280,6 +290,7 @@ void make_target_texture(Texture& t, std::uint32_t w, std::uint32_t h) {
   t.width = w;
   t.height = h;
   t.target = true;
+  t.sampler = ImageSampler::Linear;
 }
 
 void GlBackend::ensure_window_target(std::uint32_t w, std::uint32_t h) {
@@ -294,12 +305,17 @@ void GlBackend::sync_textures(const RenderFrame& frame) {
     const Image& img = *fi.image;
     Texture& t = images_[fi.id];
     t.last_used_frame = frame_number_;
-    if (t.tex != 0 && t.revision == img.revision()) continue;
+    if (t.tex != 0 && t.revision == img.revision()) {
+      // The sampler is a plain field: a change of it alone moves no revision.
+      if (t.sampler != img.sampler) apply_sampler(t, img.sampler);
+      continue;
+    }
     t.revision = img.revision();
     if (img.is_render_target()) {
       // Targets keep their GPU content; only a new size reallocates them.
       if (t.tex == 0 || t.width != img.width() || t.height != img.height() || !t.target)
         make_target_texture(t, img.width(), img.height());
+      apply_sampler(t, img.sampler);
       continue;
     }
     if (t.tex == 0) glGenTextures(1, &t.tex);
@@ -320,9 +336,7 @@ void GlBackend::sync_textures(const RenderFrame& frame) {
     glBindTexture(GL_TEXTURE_2D, t.tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, static_cast<GLsizei>(img.width()),
                  static_cast<GLsizei>(img.height()), 0, GL_RGBA, GL_UNSIGNED_BYTE, upload_.data());
-    const GLint filter = img.sampler == ImageSampler::Nearest ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    apply_sampler(t, img.sampler);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     t.width = img.width();

@@ -107,6 +107,36 @@ TEST_F(GlBackendTest, ImageTargetRendersThenSamplesUpright) {
   expect_near(pixel(48, 16), {0, 0, 255, 255});
 }
 
+TEST_F(GlBackendTest, ReplacedImageValueAndChangedSamplerReachTheTexture) {
+  // A 2x1 image stretched over the window's left half: red | blue.
+  auto img = engine::Image::from_rgba8(2, 1, {255, 0, 0, 255, 0, 0, 255, 255});
+  auto draw = [&] {
+    engine::RenderFrame f;
+    f.has_window = true;
+    f.images.push_back({3, &img});
+    auto p = window_pass();
+    p.clear = Color::black();
+    quad(p, 0, 0, 32, 32, Color::white(), {engine::TextureKind::Image, 3});
+    f.passes.push_back(std::move(p));
+    backend_->render(f);
+  };
+  draw();
+  expect_near(pixel(2, 16), {255, 0, 0, 255});
+  // Linear filtering blends the two texels between their centres.
+  EXPECT_GT(pixel(15, 16)[2], 40);
+  EXPECT_GT(pixel(15, 16)[0], 40);
+  img.sampler = engine::ImageSampler::Nearest;
+  draw();
+  expect_near(pixel(15, 16), {255, 0, 0, 255});
+  expect_near(pixel(17, 16), {0, 0, 255, 255});
+  // The same object given a new value of the same size (a store replacing a handle's value).
+  img = engine::Image::from_rgba8(2, 1, {0, 255, 0, 255, 0, 255, 0, 255});
+  img.sampler = engine::ImageSampler::Nearest;
+  draw();
+  expect_near(pixel(2, 16), {0, 255, 0, 255});
+  expect_near(pixel(30, 16), {0, 255, 0, 255});
+}
+
 TEST_F(GlBackendTest, UiRoundedRectWithBorderAndClip) {
   engine::RenderFrame f;
   f.has_window = true;
