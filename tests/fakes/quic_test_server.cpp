@@ -37,6 +37,7 @@ constexpr int kServerSocketBuffer = 4 << 20;
 struct Peer {
   PeerId id = 0;
   QuicTestServer::Impl* server = nullptr;
+  SocketAddress local;  // the peer's own copy: ngtcp2 writes the path of every packet it makes into `path`
   SocketAddress remote;
   ngtcp2_path path{};
   ngtcp2_conn* conn = nullptr;
@@ -276,8 +277,9 @@ struct QuicTestServer::Impl {
     auto p = std::make_unique<Peer>();
     p->id = next_peer++;
     p->server = this;
+    p->local = local;
     p->remote = remote;
-    p->path.local = {const_cast<sockaddr*>(local.data()), local.size()};
+    p->path.local = {const_cast<sockaddr*>(p->local.data()), p->local.size()};
     p->path.remote = {const_cast<sockaddr*>(p->remote.data()), p->remote.size()};
 
     if (gnutls_init(&p->session, GNUTLS_SERVER | GNUTLS_NO_END_OF_EARLY_DATA) != 0) return nullptr;
