@@ -1,5 +1,6 @@
 #include "engine/render/camera.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -37,8 +38,13 @@ Mat4 OrthographicProjection::matrix() const {
 
 std::optional<Viewport> Camera::physical_viewport() const {
   if (!computed.valid) return std::nullopt;
-  if (viewport) return *viewport;
-  return Viewport{0, 0, computed.target_width, computed.target_height, 0.0f, 1.0f};
+  if (!viewport) return Viewport{0, 0, computed.target_width, computed.target_height, 0.0f, 1.0f};
+  // Only the part inside the target is drawn, so projections and conversions use that part.
+  Viewport v = *viewport;
+  if (v.x >= computed.target_width || v.y >= computed.target_height) return std::nullopt;
+  v.width = std::min(v.width, computed.target_width - v.x);
+  v.height = std::min(v.height, computed.target_height - v.y);
+  return v;
 }
 
 std::optional<Vec2> Camera::logical_viewport_size() const {

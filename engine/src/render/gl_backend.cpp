@@ -17,6 +17,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "engine/core/log.hpp"
 #include "engine/render/gl_backend.hpp"
 #include "engine/render/glyph_atlas.hpp"
 #include "engine/render/image.hpp"
@@ -104,6 +105,8 @@ struct Texture {
   std::uint32_t width = 0, height = 0;
   std::uint64_t revision = 0;
   bool target = false;
+  ImageSampler sampler = ImageSampler::Linear;
+  bool failed = false;  // the GPU cannot hold it at this revision; drawn as missing
   bool used = false;
   std::uint64_t last_used_frame = 0;
 };
@@ -174,6 +177,7 @@ class GlBackend final : public RenderBackend {
   const RenderFrame* frame_ = nullptr;
   std::uint64_t frame_number_ = 0;
   std::uint32_t max_samples_ = 1;
+  std::uint32_t max_texture_size_ = 0;
 };
 
 GlBackend::~GlBackend() {
@@ -259,7 +263,19 @@ std::string GlBackend::init() {
   GLint max_samples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
   max_samples_ = static_cast<std::uint32_t>(std::max(max_samples, 1));
+  GLint max_size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  max_texture_size_ = static_cast<std::uint32_t>(std::max(max_size, 1));
   return {};
+}
+
+// Binds the texture and sets its filtering from the image's sampler.
+void apply_sampler(Texture& t, ImageSampler sampler) {
+  const GLint filter = sampler == ImageSampler::Nearest ? GL_NEAREST : GL_LINEAR;
+  glBindTexture(GL_TEXTURE_2D, t.tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  t.sampler = sampler;
 }
 
 void make_target_texture(Texture& t, std::uint32_t w, std::uint32_t h) {
@@ -280,6 +296,7 @@ void make_target_texture(Texture& t, std::uint32_t w, std::uint32_t h) {
   t.width = w;
   t.height = h;
   t.target = true;
+  t.sampler = ImageSampler::Linear;
 }
 
 void GlBackend::ensure_window_target(std::uint32_t w, std::uint32_t h) {
@@ -294,12 +311,28 @@ void GlBackend::sync_textures(const RenderFrame& frame) {
     const Image& img = *fi.image;
     Texture& t = images_[fi.id];
     t.last_used_frame = frame_number_;
-    if (t.tex != 0 && t.revision == img.revision()) continue;
+    if (t.failed && t.revision == img.revision()) continue;
+    if (t.tex != 0 && t.revision == img.revision()) {
+      // The sampler is a plain field: a change of it alone moves no revision.
+      if (t.sampler != img.sampler) apply_sampler(t, img.sampler);
+      continue;
+    }
     t.revision = img.revision();
+    t.failed = img.width() > max_texture_size_ || img.height() > max_texture_size_;
+    if (t.failed) {
+      log::error("Image {}x{} is larger than the GPU's texture limit of {} pixels; it is not drawn", img.width(),
+                 img.height(), max_texture_size_);
+      glDeleteTextures(1, &t.tex);
+      if (t.fbo != 0) glDeleteFramebuffers(1, &t.fbo);
+      t.tex = t.fbo = 0;
+      t.width = t.height = 0;
+      continue;
+    }
     if (img.is_render_target()) {
       // Targets keep their GPU content; only a new size reallocates them.
       if (t.tex == 0 || t.width != img.width() || t.height != img.height() || !t.target)
         make_target_texture(t, img.width(), img.height());
+      apply_sampler(t, img.sampler);
       continue;
     }
     if (t.tex == 0) glGenTextures(1, &t.tex);
@@ -320,9 +353,7 @@ void GlBackend::sync_textures(const RenderFrame& frame) {
     glBindTexture(GL_TEXTURE_2D, t.tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, static_cast<GLsizei>(img.width()),
                  static_cast<GLsizei>(img.height()), 0, GL_RGBA, GL_UNSIGNED_BYTE, upload_.data());
-    const GLint filter = img.sampler == ImageSampler::Nearest ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    apply_sampler(t, img.sampler);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     t.width = img.width();
@@ -364,6 +395,7 @@ GLuint GlBackend::texture_for(const TextureKey& key) {
     case TextureKind::White: return white_;
     case TextureKind::Image: {
       auto it = images_.find(key.id);
+      if (it != images_.end() && it->second.failed) return 0;  // skipped by the caller
       return it != images_.end() && it->second.tex != 0 ? it->second.tex : white_;
     }
     case TextureKind::GlyphPage:
@@ -517,7 +549,9 @@ void GlBackend::draw_geometry(const FramePass& pass, std::uint32_t vw, std::uint
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(pass.indices.size() * sizeof(std::uint32_t)),
                  pass.indices.data(), GL_STREAM_DRAW);
     for (const DrawBatch& b : pass.batches) {
-      glBindTexture(GL_TEXTURE_2D, texture_for(b.texture));
+      const GLuint tex = texture_for(b.texture);
+      if (tex == 0) continue;
+      glBindTexture(GL_TEXTURE_2D, tex);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.index_count), GL_UNSIGNED_INT,
                      reinterpret_cast<void*>(std::uintptr_t{b.first_index} * sizeof(std::uint32_t)));
     }
@@ -534,7 +568,9 @@ void GlBackend::draw_geometry(const FramePass& pass, std::uint32_t vw, std::uint
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(pass.ui_indices.size() * sizeof(std::uint32_t)),
                  pass.ui_indices.data(), GL_STREAM_DRAW);
     for (const DrawBatch& b : pass.ui_batches) {
-      glBindTexture(GL_TEXTURE_2D, texture_for(b.texture));
+      const GLuint tex = texture_for(b.texture);
+      if (tex == 0) continue;
+      glBindTexture(GL_TEXTURE_2D, tex);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.index_count), GL_UNSIGNED_INT,
                      reinterpret_cast<void*>(std::uintptr_t{b.first_index} * sizeof(std::uint32_t)));
     }

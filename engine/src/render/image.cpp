@@ -3,6 +3,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine {
@@ -30,6 +31,32 @@ Image Image::from_rgba8(std::uint32_t w, std::uint32_t h, std::vector<std::uint8
   img.height_ = h;
   img.pixels_ = std::move(pixels);
   return img;
+}
+
+Image& Image::operator=(const Image& other) {
+  if (this == &other) return *this;
+  const std::uint64_t rev = std::max(revision_, other.revision_) + 1;
+  width_ = other.width_;
+  height_ = other.height_;
+  pixels_ = other.pixels_;
+  render_target_ = other.render_target_;
+  sampler = other.sampler;
+  revision_ = rev;
+  return *this;
+}
+
+Image& Image::operator=(Image&& other) noexcept {
+  if (this == &other) return *this;
+  const std::uint64_t rev = std::max(revision_, other.revision_) + 1;
+  width_ = other.width_;
+  height_ = other.height_;
+  pixels_ = std::move(other.pixels_);
+  render_target_ = other.render_target_;
+  sampler = other.sampler;
+  revision_ = rev;
+  other.width_ = other.height_ = 0;
+  other.pixels_.clear();
+  return *this;
 }
 
 std::vector<std::uint8_t>& Image::pixels_mut() {

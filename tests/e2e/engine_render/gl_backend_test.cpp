@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "engine/core/log.hpp"
 #include "engine/render/gl_backend.hpp"
 #include "engine/render/image.hpp"
 #include "engine/window/sdl_window.hpp"
@@ -105,6 +107,63 @@ TEST_F(GlBackendTest, ImageTargetRendersThenSamplesUpright) {
   expect_near(pixel(16, 4), {255, 255, 0, 255});
   expect_near(pixel(16, 28), {0, 0, 0, 255});
   expect_near(pixel(48, 16), {0, 0, 255, 255});
+}
+
+TEST_F(GlBackendTest, ReplacedImageValueAndChangedSamplerReachTheTexture) {
+  // A 2x1 image stretched over the window's left half: red | blue.
+  auto img = engine::Image::from_rgba8(2, 1, {255, 0, 0, 255, 0, 0, 255, 255});
+  auto draw = [&] {
+    engine::RenderFrame f;
+    f.has_window = true;
+    f.images.push_back({3, &img});
+    auto p = window_pass();
+    p.clear = Color::black();
+    quad(p, 0, 0, 32, 32, Color::white(), {engine::TextureKind::Image, 3});
+    f.passes.push_back(std::move(p));
+    backend_->render(f);
+  };
+  draw();
+  expect_near(pixel(2, 16), {255, 0, 0, 255});
+  // Linear filtering blends the two texels between their centres.
+  EXPECT_GT(pixel(15, 16)[2], 40);
+  EXPECT_GT(pixel(15, 16)[0], 40);
+  img.sampler = engine::ImageSampler::Nearest;
+  draw();
+  expect_near(pixel(15, 16), {255, 0, 0, 255});
+  expect_near(pixel(17, 16), {0, 0, 255, 255});
+  // The same object given a new value of the same size (a store replacing a handle's value).
+  img = engine::Image::from_rgba8(2, 1, {0, 255, 0, 255, 0, 255, 0, 255});
+  img.sampler = engine::ImageSampler::Nearest;
+  draw();
+  expect_near(pixel(2, 16), {0, 255, 0, 255});
+  expect_near(pixel(30, 16), {0, 255, 0, 255});
+}
+
+TEST_F(GlBackendTest, ImageBeyondTheTextureLimitIsReportedAndDrawsNothing) {
+  engine::log::Capture log;
+  // Wider than any GL implementation's texture limit.
+  auto huge = engine::Image::blank(65536, 1, Color::srgb_u8(255, 0, 0));
+  auto small = engine::Image::blank(1, 1, Color::srgb_u8(0, 255, 0));
+  engine::RenderFrame f;
+  f.has_window = true;
+  f.images = {{1, &huge}, {2, &small}};
+  auto p = window_pass();
+  p.clear = Color::srgb_u8(0, 0, 255);
+  quad(p, 0, 0, 32, 32, Color::white(), {engine::TextureKind::Image, 1});
+  quad(p, 32, 0, 64, 32, Color::white(), {engine::TextureKind::Image, 2});
+  f.passes.push_back(std::move(p));
+  backend_->render(f);
+  backend_->render(f);
+  expect_near(pixel(16, 16), {0, 0, 255, 255});  // not a black quad
+  expect_near(pixel(48, 16), {0, 255, 0, 255});  // the rest of the frame still draws
+  // Reported once, not every frame.
+  const auto records = log.records();
+  EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                          [](const engine::log::Record& r) {
+                            return r.level == engine::log::Level::Error &&
+                                   r.text.starts_with("Image 65536x1 is larger than the GPU's texture limit");
+                          }),
+            1);
 }
 
 TEST_F(GlBackendTest, UiRoundedRectWithBorderAndClip) {

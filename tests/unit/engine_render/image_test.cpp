@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/render/image.hpp"
 
 namespace {
@@ -23,6 +25,25 @@ TEST(Image, ResizeBlanksContentAndBumpsRevision) {
   EXPECT_EQ(img.pixels().size(), 8u * 2u * 4u);
   EXPECT_EQ(img.pixel(0, 0)[0], 0);
   EXPECT_TRUE(img.is_render_target());
+}
+
+TEST(Image, ReplacingTheValueMovesTheRevisionPastBoth) {
+  // A store replaces an entry's value by assignment; a renderer that keys its texture on the
+  // revision must see a new one even when old and new value carry the same revision.
+  struct Case { const char* how; bool move; std::uint64_t old_bumps, new_bumps; };
+  const Case cases[] = {{"copy, equal revisions", false, 0, 0}, {"move, equal revisions", true, 0, 0},
+                        {"copy, newer old value", false, 3, 0}, {"move, newer new value", true, 0, 5}};
+  for (const auto& c : cases) {
+    auto old_value = engine::Image::blank(2, 2, engine::Color::srgb_u8(255, 0, 0));
+    auto new_value = engine::Image::blank(2, 2, engine::Color::srgb_u8(0, 0, 255));
+    for (std::uint64_t i = 0; i < c.old_bumps; ++i) old_value.pixels_mut();
+    for (std::uint64_t i = 0; i < c.new_bumps; ++i) new_value.pixels_mut();
+    const auto before = std::max(old_value.revision(), new_value.revision());
+    if (c.move) old_value = std::move(new_value);
+    else old_value = new_value;
+    EXPECT_GT(old_value.revision(), before) << c.how;
+    EXPECT_EQ(old_value.pixel(1, 1), (std::array<std::uint8_t, 4>{0, 0, 255, 255})) << c.how;
+  }
 }
 
 TEST(Image, FromRgba8RejectsWrongSize) {

@@ -114,6 +114,46 @@ TEST(Cameras, ScaleFactorOverrideMakesLogicalViewportSmaller) {
   EXPECT_NEAR(p->y, 0.0f, 1e-3f);
 }
 
+TEST(Cameras, ViewportIsCutToTheTargetForProjectionPassAndConversions) {
+  // A 100 x 80 window; the viewport as set, the rectangle drawn, and whether the camera draws.
+  struct Case { Viewport set; std::optional<Viewport> drawn; };
+  const Case cases[] = {
+      {{10, 20, 50, 40}, Viewport{10, 20, 50, 40}},
+      {{0, 0, 200, 160}, Viewport{0, 0, 100, 80}},    // larger than the window
+      {{60, 50, 100, 100}, Viewport{60, 50, 40, 30}},  // over the right and bottom edges
+      {{100, 0, 10, 10}, std::nullopt},                // starts right of the window
+      {{0, 80, 10, 10}, std::nullopt},                 // starts below it
+  };
+  for (const auto& c : cases) {
+    auto app = test::make_app(100, 80);
+    World& w = app->world();
+    Camera cam;
+    cam.viewport = c.set;
+    const Entity e = w.spawn(cam, Transform{});
+    app->update_secs(1.0 / 60.0);
+    const Camera& got = *w.get<Camera>(e);
+    const auto vp = got.physical_viewport();
+    const auto& passes = w.resource<RenderState>().last_frame.passes;
+    const std::string label = std::to_string(c.set.x) + "," + std::to_string(c.set.y);
+    if (!c.drawn) {
+      EXPECT_FALSE(vp.has_value()) << label;
+      EXPECT_TRUE(passes.empty()) << label;
+      EXPECT_FALSE(got.viewport_to_world_2d(*w.get<GlobalTransform>(e), {1, 1}).has_value()) << label;
+      continue;
+    }
+    ASSERT_TRUE(vp.has_value()) << label;
+    EXPECT_EQ(std::tie(vp->x, vp->y, vp->width, vp->height),
+              std::tie(c.drawn->x, c.drawn->y, c.drawn->width, c.drawn->height)) << label;
+    ASSERT_EQ(passes.size(), 1u) << label;
+    EXPECT_EQ(std::tie(passes[0].x, passes[0].y, passes[0].width, passes[0].height),
+              std::tie(c.drawn->x, c.drawn->y, c.drawn->width, c.drawn->height)) << label;
+    // One world unit per pixel of the drawn rectangle: its right edge is half its width away.
+    const auto edge = got.world_to_viewport(*w.get<GlobalTransform>(e), {c.drawn->width / 2.0f, 0, 0});
+    ASSERT_TRUE(edge.has_value()) << label;
+    EXPECT_NEAR(edge->x, static_cast<float>(c.drawn->width), 1e-3f) << label;
+  }
+}
+
 TEST(Cameras, WithoutComputedTargetConversionFails) {
   Camera c;
   EXPECT_FALSE(c.viewport_to_world_2d(GlobalTransform{}, {1, 1}).has_value());

@@ -94,7 +94,8 @@ struct Camera {
     bool valid = false;
   } computed{};
 
-  // The viewport's physical rectangle (the whole target when there is no viewport).
+  // The viewport's physical rectangle cut to the target (the whole target when there is no
+  // viewport); none before the target is known or when the viewport lies outside it.
   std::optional<Viewport> physical_viewport() const;
   // The viewport size in logical pixels.
   std::optional<Vec2> logical_viewport_size() const;

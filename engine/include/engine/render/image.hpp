@@ -17,6 +17,12 @@ enum class ImageSampler : std::uint8_t { Linear, Nearest };
 class Image {
  public:
   Image() = default;
+  Image(const Image&) = default;
+  Image(Image&&) noexcept = default;
+  // Replacing an image's value (as a store does for an existing handle) moves its revision past
+  // both the old and the new value's, so a texture made from the old value is uploaded again.
+  Image& operator=(const Image& other);
+  Image& operator=(Image&& other) noexcept;
   // A w x h image filled with `fill` (default transparent black).
   static Image blank(std::uint32_t w, std::uint32_t h, Color fill = Color::none());
   // A w x h blank image that cameras can render into and sprites/UI can show.
