@@ -95,10 +95,11 @@ void pump_events(World& w) {
                         std::nullopt, st.entity});
         break;
       case SDL_TEXTINPUT: {
-        // Pair the text with the latest press of this batch that has none.
+        // The text belongs to the latest press of this batch; a text longer than one event
+        // (an input-method commit) arrives in several pieces, which are joined.
         for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-          if (it->state == ButtonState::Pressed && !it->text) {
-            it->text = std::string(ev.text.text);
+          if (it->state == ButtonState::Pressed) {
+            it->text = it->text.value_or(std::string()) + ev.text.text;
             break;
           }
         }
@@ -141,7 +142,8 @@ void apply_settings(World& w) {
     st.applied_resizable = win->resizable;
   }
   if (static_cast<std::uint8_t>(win->mode) != st.applied_mode) {
-    st.window->set_fullscreen_mode(static_cast<int>(win->mode));
+    if (!st.window->set_fullscreen_mode(static_cast<int>(win->mode)))
+      log::warn("Cannot change the window mode: {}", SDL_GetError());
     st.applied_mode = static_cast<std::uint8_t>(win->mode);
     refresh_size(w, st, true);
   }

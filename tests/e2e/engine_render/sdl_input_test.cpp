@@ -63,6 +63,10 @@ TEST(SdlInput, KeyTextIsPairedWithItsPressAndEventsBecomeMessages) {
   key(SDL_KEYDOWN, SDL_SCANCODE_A, 1);
   text("A");
   key(SDL_KEYUP, SDL_SCANCODE_A, 0);
+  // An input-method commit longer than one text event comes in pieces after its key press.
+  key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, 0);
+  text("\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\xA7\xE6\x9B\xB8\xE3\x81\x8F\xE3\x81\xA8\xE9\x95\xB7\xE3\x81\x84");
+  text("\xE6\x96\x87");
   SDL_Event wheel{};
   wheel.type = SDL_MOUSEWHEEL;
   wheel.wheel.windowID = id;
@@ -78,7 +82,7 @@ TEST(SdlInput, KeyTextIsPairedWithItsPressAndEventsBecomeMessages) {
   app.update_secs(0.016);
 
   const Captured& c = app.world().resource<Captured>();
-  ASSERT_EQ(c.keys.size(), 4u);
+  ASSERT_EQ(c.keys.size(), 5u);
   EXPECT_EQ(c.keys[0].key_code, KeyCode::ShiftLeft);
   EXPECT_FALSE(c.keys[0].text.has_value());
   EXPECT_EQ(c.keys[1].key_code, KeyCode::KeyA);
@@ -88,6 +92,11 @@ TEST(SdlInput, KeyTextIsPairedWithItsPressAndEventsBecomeMessages) {
   EXPECT_EQ(c.keys[2].text, std::optional<std::string>("A"));
   EXPECT_EQ(c.keys[3].state, ButtonState::Released);
   EXPECT_FALSE(c.keys[3].text.has_value());
+  EXPECT_EQ(c.keys[4].key_code, KeyCode::Enter);
+  EXPECT_EQ(c.keys[4].text, std::optional<std::string>("\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\xA7\xE6\x9B\xB8\xE3\x81"
+                                                       "\x8F\xE3\x81\xA8\xE9\x95\xB7\xE3\x81\x84\xE6\x96\x87"));
+  // Nothing of it went to the earlier presses.
+  EXPECT_FALSE(c.keys[0].text.has_value());
   ASSERT_EQ(c.wheels.size(), 1u);
   EXPECT_EQ(c.wheels[0].unit, MouseScrollUnit::Line);
   EXPECT_FLOAT_EQ(c.wheels[0].y, 2.0f);
