@@ -107,4 +107,36 @@ TEST(SdlInput, KeyTextIsPairedWithItsPressAndEventsBecomeMessages) {
   EXPECT_TRUE(keys.pressed(KeyCode::ShiftLeft));
 }
 
+TEST(SdlWindowSettings, ASizeSetThroughTheComponentResizesAndIsAnnounced) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  App app;
+  WindowPlugin wp;
+  wp.backend = WindowBackendKind::Sdl;
+  wp.primary_window.resolution.physical_width = 64;
+  wp.primary_window.resolution.physical_height = 48;
+  app.add_plugin(std::move(wp));
+  struct Resizes { std::vector<WindowResized> seen; };
+  app.init_resource<Resizes>();
+  app.add_system(Phase::Update, [](SystemContext& cx) {
+    for (const WindowResized& r : cx.read<WindowResized>()) cx.resource_mut<Resizes>()->seen.push_back(r);
+  }, "capture_resizes");
+  app.update_secs(0.016);
+  ASSERT_TRUE(app.world().has_resource<PlatformWindow>());
+  for (auto [e, win] : app.world().query<Entity, Mut<Window>>(With<PrimaryWindow>{})) {
+    (void)e;
+    win->resolution.physical_width = 100;
+    win->resolution.physical_height = 80;
+  }
+  app.update_secs(0.016);  // applied at the end of this frame
+  app.update_secs(0.016);  // seen by the update phase of the next
+  std::uint32_t dw = 0, dh = 0;
+  app.world().resource<PlatformWindow>().window->drawable_size(dw, dh);
+  EXPECT_EQ(dw, 100u);
+  EXPECT_EQ(dh, 80u);
+  const auto& seen = app.world().resource<Resizes>().seen;
+  ASSERT_FALSE(seen.empty());
+  EXPECT_FLOAT_EQ(seen.back().width, 100.0f);
+  EXPECT_FLOAT_EQ(seen.back().height, 80.0f);
+}
+
 }  // namespace
