@@ -37,6 +37,7 @@ constexpr int kServerSocketBuffer = 4 << 20;
 struct Peer {
   PeerId id = 0;
   QuicTestServer::Impl* server = nullptr;
+  SocketAddress local;  // the peer's own copy: ngtcp2 writes the path of every packet it makes into `path`
   SocketAddress remote;
   ngtcp2_path path{};
   ngtcp2_conn* conn = nullptr;
@@ -276,8 +277,9 @@ struct QuicTestServer::Impl {
     auto p = std::make_unique<Peer>();
     p->id = next_peer++;
     p->server = this;
+    p->local = local;
     p->remote = remote;
-    p->path.local = {const_cast<sockaddr*>(local.data()), local.size()};
+    p->path.local = {const_cast<sockaddr*>(p->local.data()), p->local.size()};
     p->path.remote = {const_cast<sockaddr*>(p->remote.data()), p->remote.size()};
 
     if (gnutls_init(&p->session, GNUTLS_SERVER | GNUTLS_NO_END_OF_EARLY_DATA) != 0) return nullptr;
@@ -302,7 +304,7 @@ struct QuicTestServer::Impl {
     settings.initial_ts = detail::now();
     ngtcp2_transport_params params = detail::datagram_transport_params(options.idle_timeout);
     params.original_dcid = hd.dcid;
-    if (!options.datagrams) params.max_datagram_frame_size = 0;
+    params.max_datagram_frame_size = options.datagrams ? options.max_datagram_frame_size : 0;
     if (ngtcp2_conn_server_new(&p->conn, &hd.scid, &scid, &p->path, hd.version, &cb, &settings, &params, nullptr, p.get()) != 0) {
       return nullptr;
     }

@@ -27,6 +27,7 @@ struct QuicTestServerOptions {
   std::chrono::milliseconds idle_timeout{5000};
   std::chrono::milliseconds tick{0};  // period of the tick handler; 0: no ticks
   bool datagrams = true;              // false: advertise no DATAGRAM support (a server of another protocol)
+  std::uint64_t max_datagram_frame_size = 65535;  // the DATAGRAM frame size announced when `datagrams`
 };
 
 struct QuicTestServerHandlers {

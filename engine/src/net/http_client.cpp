@@ -65,23 +65,28 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-std::variant<HttpRequest, HttpBuildError> HttpRequestBuilder::build() const {
-  const std::string& url = request_.url;
-  if (url.empty()) return HttpBuildError{"empty URL"};
-  if (!starts_with_nocase(url, "http://") && !starts_with_nocase(url, "https://")) {
-    return HttpBuildError{"unsupported URL scheme: " + url};
-  }
-  if (url.find_first_of(std::string_view("\r\n\0 ", 4)) != std::string::npos) {
-    return HttpBuildError{"invalid character in URL"};
-  }
-  for (const HttpHeader& h : request_.headers) {
+namespace {
+
+// Why a request cannot be sent safely, or none. The builder and the worker both ask: a request written
+// straight into a message never went through the builder.
+std::optional<std::string> request_problem(const HttpRequest& request) {
+  const std::string& url = request.url;
+  if (url.empty()) return "empty URL";
+  if (!starts_with_nocase(url, "http://") && !starts_with_nocase(url, "https://")) return "unsupported URL scheme: " + url;
+  if (url.find_first_of(std::string_view("\r\n\0 ", 4)) != std::string::npos) return "invalid character in URL";
+  for (const HttpHeader& h : request.headers) {
     if (h.name.empty() || !std::all_of(h.name.begin(), h.name.end(), [](char c) { return is_token_char(static_cast<unsigned char>(c)); })) {
-      return HttpBuildError{"invalid header name: " + h.name};
+      return "invalid header name: " + h.name;
     }
-    if (h.value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
-      return HttpBuildError{"invalid value of header " + h.name};
-    }
+    if (h.value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return "invalid value of header " + h.name;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<HttpRequest, HttpBuildError> HttpRequestBuilder::build() const {
+  if (auto problem = request_problem(request_)) return HttpBuildError{std::move(*problem)};
   return request_;
 }
 
@@ -206,6 +211,10 @@ struct HttpClient::Impl {
   }
 
   void start(HttpRequest request) {
+    if (auto problem = request_problem(request)) {
+      answer(HttpTransportError{request.url, "invalid request: " + *problem});
+      return;
+    }
     Transfer& t = running.emplace_back();
     t.request = std::move(request);
     t.max_body = config.max_response_bytes;
@@ -244,6 +253,8 @@ struct HttpClient::Impl {
     if (r.method == HttpMethod::Post || r.method == HttpMethod::Put || !r.body.empty()) {
       curl_easy_setopt(e, CURLOPT_POSTFIELDS, reinterpret_cast<const char*>(r.body.data()));
       curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+      // A body turns curl's GET into a POST; the request line keeps the method asked for.
+      if (r.method == HttpMethod::Get) curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "GET");
     }
 
     for (const HttpHeader& h : r.headers) {

@@ -51,6 +51,8 @@ struct Shared {
   explicit Shared(ConnectionId i) : id(i) {}
   const ConnectionId id;
   std::atomic<ConnState> state{ConnState::Connecting};
+  // Largest message the peer takes in one DATAGRAM frame; set before the state becomes Established.
+  std::atomic<std::size_t> max_message{kMaxDatagramMessage};
   std::atomic<bool> close_requested{false};
   std::mutex mutex;  // guards `out` and `in`
   std::deque<std::vector<std::uint8_t>> out;
@@ -346,6 +348,16 @@ struct Worker {
   }
 };
 
+std::size_t varint_length(std::uint64_t n) { return n < 64 ? 1 : n < 16384 ? 2 : n < (1u << 30) ? 4 : 8; }
+
+// The largest payload of a DATAGRAM frame (type byte, length, payload) no larger than `frame_size`.
+std::size_t largest_datagram_payload(std::uint64_t frame_size) {
+  if (frame_size < 3) return 0;
+  std::uint64_t n = frame_size - 2;
+  while (n > 0 && 1 + varint_length(n) + n > frame_size) --n;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(n, kMaxDatagramMessage));
+}
+
 int on_handshake_completed(ngtcp2_conn*, void* user) {
   auto* c = static_cast<Connection*>(user);
   gnutls_datum_t proto{};
@@ -360,6 +372,7 @@ int on_handshake_completed(ngtcp2_conn*, void* user) {
     return NGTCP2_ERR_CALLBACK_FAILURE;
   }
   c->handshake_done = true;
+  c->shared->max_message = largest_datagram_payload(params->max_datagram_frame_size);
   c->shared->state = ConnState::Established;
   c->worker->report(QuicConnectionEstablished{c->shared->id});
   return 0;
@@ -575,9 +588,11 @@ std::optional<QuicError> QuicClient::send_message(std::span<const std::uint8_t> 
   if (state == ConnState::Connecting) return QuicError{"connection not established"};
   if (state == ConnState::Closed) return QuicError{"connection closed"};
   if (!e->default_channel) return QuicError{"no default channel"};
-  if (message.size() > kMaxDatagramMessage) {
+  // A larger message would be dropped by the worker without a word: refuse it here.
+  const std::size_t limit = e->shared->max_message;
+  if (message.size() > limit) {
     return QuicError{"message of " + std::to_string(message.size()) + " bytes exceeds the datagram limit of " +
-                     std::to_string(kMaxDatagramMessage) + " bytes"};
+                     std::to_string(limit) + " bytes"};
   }
   bool was_empty = false;
   {
@@ -601,9 +616,17 @@ std::optional<std::vector<std::uint8_t>> QuicClient::receive_message() {
 }
 
 std::vector<QuicEvent> QuicClient::poll_events() {
-  std::lock_guard lock(impl_->worker.mutex);
-  std::vector<QuicEvent> out(std::make_move_iterator(impl_->worker.events.begin()), std::make_move_iterator(impl_->worker.events.end()));
-  impl_->worker.events.clear();
+  std::deque<QuicEvent> taken;
+  {
+    std::lock_guard lock(impl_->worker.mutex);
+    taken.swap(impl_->worker.events);
+  }
+  // A report the worker made just before the caller closed its connection is not delivered after the close.
+  std::vector<QuicEvent> out;
+  for (QuicEvent& e : taken) {
+    const ConnectionId id = std::visit([](const auto& event) { return event.id; }, e);
+    if (impl_->find(id) != nullptr) out.push_back(std::move(e));
+  }
   return out;
 }
 

@@ -109,6 +109,8 @@ TEST_F(HttpClientTest, SendsExactlyTheHeaderListAskedFor) {
       {HttpMethod::Put, "/game-client/v1/lobbies/abc/settings", {auth, json}, R"({"teams":2})", {{"Host", host}, {"Content-Length", "11"}}},
       {HttpMethod::Delete, "/game-client/v1/lobbies/abc/players/u1", {auth}, "", {{"Host", host}}},
       {HttpMethod::Get, "/game-client/v1/lobbies/abc", {}, "", {{"Host", host}}},
+      // A body does not change the method on the request line.
+      {HttpMethod::Get, "/game-client/v1/lobbies/abc", {auth}, "q=1", {{"Host", host}, {"Content-Length", "3"}}},
   };
   HttpClient client(plain_config());
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -122,7 +124,9 @@ TEST_F(HttpClientTest, SendsExactlyTheHeaderListAskedFor) {
     const auto& r = recorded.back();
     EXPECT_EQ(r.method, method_name(c.method));
     EXPECT_EQ(r.path, c.path);
-    EXPECT_EQ(r.body, c.body);
+    if (c.method != HttpMethod::Get) {  // the fake reads no body of a GET
+      EXPECT_EQ(r.body, c.body);
+    }
     auto expected = c.expected_extra;
     for (const auto& h : c.headers) expected.emplace_back(h.name, h.value);
     EXPECT_THAT(r.headers, UnorderedElementsAreArray(expected)) << "case " << i;
@@ -163,6 +167,40 @@ TEST_F(HttpClientTest, StatusAndReasonPhraseArriveAsResponse) {
     EXPECT_EQ(r.text(), c.answer.body);
   }
   EXPECT_EQ(service_->requests().size(), std::size(cases));  // the redirect target was never asked for
+}
+
+// A request message need not come from the builder: the client checks it again before anything is sent.
+TEST_F(HttpClientTest, RequestsThatSkippedTheBuilderAreCheckedBeforeSending) {
+  service_->script(LobbyRoute::PollLobby, ScriptedAnswer::respond(200, "{}"));
+  const std::string url = service_->base_url() + "/game-client/v1/lobbies/abc";
+  struct Case {
+    HttpRequest request;
+    std::string text_part;
+  };
+  const Case cases[] = {
+      {{HttpMethod::Get, url + "?1", {{"X-A", "v\r\nInjected: 1"}}, {}}, "invalid value of header X-A"},
+      {{HttpMethod::Post, url + "?2", {{"Bad Name", "v"}}, {}}, "invalid header name"},
+      {{HttpMethod::Get, url + "\r\nInjected: 1", {}, {}}, "invalid character in URL"},
+      {{HttpMethod::Get, "file:///etc/passwd", {}, {}}, "unsupported URL scheme"},
+      {{HttpMethod::Get, "", {}, {}}, "empty URL"},
+  };
+  HttpClient client(plain_config());
+  for (const Case& c : cases) client.send(c.request);
+  client.send(request(HttpMethod::Get, url));  // a sound request behind them still goes out
+  auto answers = wait_answers(client, std::size(cases) + 1);
+  ASSERT_EQ(answers.size(), std::size(cases) + 1);
+  for (const Case& c : cases) {
+    auto it = std::find_if(answers.begin(), answers.end(), [&](const HttpAnswer& a) {
+      return answer_url(a) == c.request.url && std::holds_alternative<HttpTransportError>(a);
+    });
+    ASSERT_NE(it, answers.end()) << c.text_part;
+    EXPECT_THAT(std::get<HttpTransportError>(*it).text, HasSubstr(c.text_part));
+  }
+  EXPECT_EQ(std::count_if(answers.begin(), answers.end(), [](const HttpAnswer& a) { return std::holds_alternative<HttpResponse>(a); }), 1);
+  auto recorded = service_->requests();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_FALSE(recorded[0].header("Injected"));
+  EXPECT_EQ(client.pending(), 0u);
 }
 
 int refused_port() {
@@ -231,6 +269,19 @@ TEST_F(HttpClientTest, ThousandRequestsInFlightGetOneAnswerEach) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(client.poll().empty());
   EXPECT_EQ(client.pending(), 0u);
+}
+
+// Requests still held by the service, or not yet started, must not keep the client from going away.
+TEST_F(HttpClientTest, DestroyingTheClientWithRequestsInFlightEndsAtOnce) {
+  service_->script(LobbyRoute::ListLobbies, ScriptedAnswer::no_answer());
+  const std::string url = service_->base_url() + "/game-client/v1/lobbies";
+  auto client = std::make_unique<HttpClient>(plain_config());
+  for (int i = 0; i < 4; ++i) client->send(request(HttpMethod::Get, url));
+  ASSERT_TRUE(service_->wait_for_requests(4, std::chrono::seconds(5)));
+  for (int i = 0; i < 40; ++i) client->send(request(HttpMethod::Get, url));  // some never start
+  const auto t0 = std::chrono::steady_clock::now();
+  client.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
 }
 
 class HttpsTest : public ::testing::Test {

@@ -35,9 +35,11 @@ class QuicClientTest : public ::testing::Test {
 
   // An echo server: every datagram goes back to its sender.
   std::unique_ptr<QuicTestServer> start_server(const std::string& host = "127.0.0.1", const std::string& cert = {},
-                                               const std::string& key = {}, bool datagrams = true) {
+                                               const std::string& key = {}, bool datagrams = true,
+                                               std::uint64_t max_datagram_frame = 65535) {
     fakes::QuicTestServerOptions o;
     o.datagrams = datagrams;
+    o.max_datagram_frame_size = max_datagram_frame;
     o.host = host;
     o.cert_file = cert.empty() ? certs_->server_cert.string() : cert;
     o.key_file = key.empty() ? certs_->server_key.string() : key;
@@ -165,6 +167,36 @@ TEST_F(QuicClientTest, LargestMessageFitsOneDatagramAndLargerIsRefused) {
   EXPECT_EQ(*back, numbered(7, kMaxDatagramMessage));
 }
 
+// A DATAGRAM frame is its type byte, a variable-length length and the payload: a peer announcing a smaller
+// frame size than ours lowers what send_message takes, instead of the worker dropping every larger message.
+TEST_F(QuicClientTest, APeerTakingSmallerDatagramsLowersTheLimit) {
+  struct Case {
+    std::uint64_t frame_size;
+    std::size_t largest;
+  };
+  const Case cases[] = {{200, 197}, {66, 63}, {65, 63}, {64, 62}, {65535, kMaxDatagramMessage}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame_size);
+    auto server = start_server("127.0.0.1", {}, {}, true, c.frame_size);
+    ASSERT_TRUE(server);
+    QuicClient client(config());
+    open(client, server->address(), "localhost");
+    auto e = next_event(client, 5s);
+    ASSERT_TRUE(e && std::holds_alternative<QuicConnectionEstablished>(*e));
+    auto refused = client.send_message(numbered(9, c.largest + 1));
+    ASSERT_TRUE(refused);
+    EXPECT_THAT(refused->text, HasSubstr("exceeds the datagram limit of " + std::to_string(c.largest) + " bytes"));
+    ASSERT_EQ(client.send_message(numbered(8, c.largest)), std::nullopt);
+    std::optional<std::vector<std::uint8_t>> back;
+    for (int i = 0; i < 2000 && !back; ++i) {
+      back = client.receive_message();
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, numbered(8, c.largest));
+  }
+}
+
 TEST_F(QuicClientTest, BadCertificatesAreReportedFailedWithTheReason) {
   struct Case {
     std::string name;
@@ -257,6 +289,27 @@ TEST_F(QuicClientTest, VanishedOrClosingServerIsReportedLost) {
     EXPECT_FALSE(client.is_connected());
     EXPECT_EQ(client.connection_ids(), std::vector<ConnectionId>{id});  // kept until closed
   }
+}
+
+// "Close every connection, then open a new one" must not be undone by a loss the worker reported just before.
+TEST_F(QuicClientTest, AReportMadeJustBeforeTheCloseIsNotDelivered) {
+  auto server = start_server();
+  ASSERT_TRUE(server);
+  QuicClient client(config());
+  const ConnectionId old_id = open(client, server->address(), "localhost");
+  auto e = next_event(client, 5s);
+  ASSERT_TRUE(e && std::holds_alternative<QuicConnectionEstablished>(*e));
+  server->close_peers("bye");
+  for (int i = 0; i < 2000 && client.is_connected(); ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_FALSE(client.is_connected());  // the worker has queued its lost report by now
+
+  client.close_connection(old_id);
+  const ConnectionId new_id = open(client, server->address(), "localhost");
+  e = next_event(client, 5s);
+  ASSERT_TRUE(e) << "no report of the new connection";
+  ASSERT_TRUE(std::holds_alternative<QuicConnectionEstablished>(*e)) << describe(*e);
+  EXPECT_EQ(std::get<QuicConnectionEstablished>(*e).id, new_id);
+  EXPECT_TRUE(client.poll_events().empty());
 }
 
 TEST_F(QuicClientTest, NoServerIsReportedFailedAfterTheIdleTimeout) {

@@ -20,7 +20,8 @@ namespace engine::net {
 /// The application protocol spoken with the game server.
 inline constexpr std::string_view kGameAlpn = "kelva/1";
 
-/// Largest message `send_message` takes: what fits one DATAGRAM frame in a 1200-byte packet.
+/// Largest message `send_message` takes: what fits one DATAGRAM frame in a 1200-byte packet (less when the
+/// peer announces a smaller DATAGRAM frame size).
 inline constexpr std::size_t kMaxDatagramMessage = 1100;
 
 /// An IPv4 or IPv6 address with a port.
@@ -132,7 +133,8 @@ class QuicClient {
   std::optional<QuicError> send_message(std::span<const std::uint8_t> message);
   /// The next message received on channel 0 of the default connection, in arrival order; none when empty.
   std::optional<std::vector<std::uint8_t>> receive_message();
-  /// Established, failed and lost reports since the last call, in order.
+  /// Established, failed and lost reports since the last call, in order; none of a connection closed by
+  /// `close_connection`, even one made just before the close.
   std::vector<QuicEvent> poll_events();
   /// Counters of a connection; none for an unknown id.
   std::optional<QuicConnectionStats> stats(ConnectionId id) const;
