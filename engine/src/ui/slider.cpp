@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "engine/core/hierarchy.hpp"
 #include "engine/ui/node.hpp"
@@ -97,8 +99,11 @@ void ui_slider_interaction(SystemContext& cx) {
             released = true;
             continue;
         }
-        if (ev.targets.empty()) continue;
-        const auto found = slider_of(w, ev.targets.front());
+        // The top-most hovered node inside a slider: nodes above it that let hits through (hover-only
+        // overlays) must not swallow the press.
+        std::optional<std::pair<Entity, bool>> found;
+        for (Entity target : ev.targets)
+            if ((found = slider_of(w, target))) break;
         if (!found) continue;
         const auto [slider, on_thumb] = *found;
         const SliderValue* sv = w.get<SliderValue>(slider);

@@ -89,13 +89,26 @@ struct TextCacheEntry {
 };
 using TextCache = std::unordered_map<std::uint64_t, TextCacheEntry>;
 
+// What the drawing depends on of a camera (its computed values change every frame and do not count).
+struct CameraKey {
+    Entity entity;
+    std::int32_t order = 0;
+    bool active = false;
+    bool window = false;
+    std::uint32_t layers = 0;
+    friend bool operator==(const CameraKey&, const CameraKey&) = default;
+};
+
+// Entities per tracked component type: a removal shows as a smaller count (additions show as changes).
+using ComponentCounts = std::array<std::size_t, 16>;
+
 struct LayoutLocal {
     TextCache text_cache;
     Tables tables;
     bool initialized = false;
     float vw = 0.0f, vh = 0.0f, scale = 0.0f;
-    std::size_t node_count = 0;
-    std::size_t camera_count = 0;
+    ComponentCounts counts{};
+    std::vector<CameraKey> cameras;
     bool pending_assets = false;
     LayoutTree tree;
     std::vector<LayoutBox> boxes;
@@ -107,12 +120,25 @@ bool changed(SystemContext& cx) {
     return !cx.query<Entity>(Changed<C>{}).is_empty();
 }
 
+template <class... Cs>
+ComponentCounts count_components(SystemContext& cx) {
+    static_assert(sizeof...(Cs) == std::tuple_size_v<ComponentCounts>);
+    return ComponentCounts{cx.query<Entity>(With<Cs>{}).count()...};
+}
+
+std::vector<CameraKey> camera_keys(World& w) {
+    std::vector<CameraKey> keys;
+    for (auto [e, cam, layers] : w.query<Entity, const Camera, Opt<const RenderLayers>>())
+        keys.push_back({e, cam.order, cam.is_active, cam.target.is_window(), layers ? layers->mask : RenderLayers{}.mask});
+    return keys;
+}
+
 bool anything_changed(SystemContext& cx) {
     return changed<Node>(cx) || changed<Parent>(cx) || changed<Children>(cx) || changed<Text>(cx) ||
            changed<TextFont>(cx) || changed<TextColor>(cx) || changed<TextBlock>(cx) || changed<ImageNode>(cx) ||
            changed<BackgroundColor>(cx) || changed<BorderColor>(cx) || changed<BorderRadius>(cx) ||
            changed<ZIndex>(cx) || changed<GlobalZIndex>(cx) || changed<ScrollPosition>(cx) || changed<Visibility>(cx) ||
-           changed<RenderLayers>(cx) || !cx.query<Entity>(Added<Camera>{}).is_empty();
+           changed<RenderLayers>(cx);
 }
 
 const Font* font_of(const World& w, const TextFont* tf) {
@@ -138,6 +164,16 @@ TextStyle text_style(const TextFont* tf, const TextBlock* tb, float scale, std::
         s.line_break = tb->line_break;
     }
     return s;
+}
+
+// An image leaf without its own aspect ratio keeps the image's, so that a node given only a width or
+// a height scales the image instead of stretching it.
+void keep_image_ratio(const World& w, const ImageNode* img, Node& style) {
+    if (!img || style.aspect_ratio) return;
+    const auto* images = w.get_resource<Assets<Image>>();
+    const Image* im = images ? images->get(img->image) : nullptr;
+    if (!im || im->empty() || im->height() == 0) return;
+    style.aspect_ratio = static_cast<float>(im->width()) / static_cast<float>(im->height());
 }
 
 // Step 2: depth-first from each root, parents before children. A UI node has a Node style; a Text
@@ -182,6 +218,7 @@ void build_tree(World& w, LayoutLocal& st) {
                 }
             }
             if (is_text || (!has_node_children && tb.has<ImageNode>(e))) st.tree.set_measured(id, true);
+            if (!is_text && !has_node_children) keep_image_ratio(w, tb.get<ImageNode>(e), st.tree.style(id));
             if (const auto* sp = tb.get<ScrollPosition>(e)) st.tree.set_scroll(id, sp->x, sp->y);
         }
     }
@@ -439,20 +476,24 @@ void ui_layout(SystemContext& cx) {
     const float vw = static_cast<float>(win.physical_width()), vh = static_cast<float>(win.physical_height());
     const UiScale* ui_scale = w.get_resource<UiScale>();
     const float scale = (ui_scale ? ui_scale->value : 1.0f) * win.scale_factor();
-    const std::size_t node_count = w.query<Entity>(With<Node>{}).count() + w.query<Entity>(With<Text>{}).count();
+    // Removed components leave no change mark: they show in the counts of the tracked components.
+    const ComponentCounts counts =
+        count_components<Node, Text, Parent, Children, ImageNode, ScrollPosition, Visibility, ZIndex, GlobalZIndex,
+                         BackgroundColor, BorderColor, BorderRadius, TextFont, TextColor, TextBlock, RenderLayers>(cx);
     // Texts and images waiting for their font or image are measured again once an asset arrives.
     const bool assets_arrived = st.pending_assets && (cx.resource_changed<Assets<Font>>() || cx.resource_changed<Assets<Image>>() ||
                                                       cx.resource_changed<DefaultFont>());
-    const std::size_t camera_count = w.query<Entity>(With<Camera>{}).count();
-    const bool dirty = !st.initialized || assets_arrived || camera_count != st.camera_count || vw != st.vw || vh != st.vh || scale != st.scale ||
-                       node_count != st.node_count || anything_changed(cx);
+    // Drawing depends on which cameras are active, their order, target and layers.
+    std::vector<CameraKey> camera_state = camera_keys(w);
+    const bool dirty = !st.initialized || assets_arrived || camera_state != st.cameras || vw != st.vw || vh != st.vh ||
+                       scale != st.scale || counts != st.counts || anything_changed(cx);
     if (!dirty) return;
     st.initialized = true;
     st.vw = vw;
     st.vh = vh;
     st.scale = scale;
-    st.node_count = node_count;
-    st.camera_count = camera_count;
+    st.counts = counts;
+    st.cameras = std::move(camera_state);
     st.pending_assets = false;
 
     // 2-3. Tree and layout.

@@ -418,6 +418,33 @@ TEST(AppMessages, AMessageWrittenInUpdateWaitsForTheNextFixedStep) {
     EXPECT_GE(sent_in_frame.size(), 9u);
 }
 
+TEST(AppMessages, AReaderMayWriteTheTypeItReadsWithoutLosingWhatItRead) {
+    struct Note {
+        std::string text;
+    };
+    App app;
+    app.add_message<Note>();
+    int frame = 0;
+    std::vector<std::string> relayed;
+    app.add_system(Phase::First, [&](SystemContext& cx) {
+        if (++frame == 1) cx.write(Note{std::string(48, 'a')});
+    });
+    // Each note read is answered with many longer ones; the note being read must stay intact.
+    app.add_system(Phase::Update, [&](SystemContext& cx) {
+        for (const Note& n : cx.read<Note>()) {
+            if (n.text.size() < 50) {
+                for (int i = 0; i < 64; ++i) cx.write(Note{std::string(50 + i, 'b')});
+            }
+            relayed.push_back(n.text);
+        }
+    });
+    app.update(15625us);
+    app.update(15625us);
+    ASSERT_EQ(relayed.size(), 65u);
+    EXPECT_EQ(relayed[0], std::string(48, 'a'));
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(relayed[1 + i], std::string(50 + i, 'b'));
+}
+
 TEST(AppMessagesDeath, WritingAnUnregisteredMessageIsACheckedFailure) {
     struct Unregistered {};
     World w;

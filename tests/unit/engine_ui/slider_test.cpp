@@ -123,3 +123,33 @@ TEST(Slider, QuantizeSnapsToStepRoundsToPrecisionAndClamps) {
 }
 
 }  // namespace
+
+namespace {
+
+// A node above the slider that lets hits through must not swallow the press; one that blocks must.
+TEST(Slider, PressThroughAnOverlayFollowsItsPickability) {
+    struct Row {
+        const char* name;
+        Pickable overlay;
+        bool moves;
+    };
+    for (const Row& r : {Row{"hover-only overlay", Pickable{false, true}, true}, Row{"ignored overlay", Pickable::ignore(), true},
+                         Row{"blocking overlay", Pickable{}, false}}) {
+        SCOPED_TRACE(r.name);
+        SliderFixture f(0.0f);
+        Node cover;
+        cover.position_type = PositionType::Absolute;
+        cover.width = percent(100);
+        cover.height = percent(100);
+        const Entity overlay = f.t.spawn(cover);
+        f.t.world().insert(overlay, GlobalZIndex{10}, r.overlay);
+        f.t.frame();
+        f.t.move_to({110, 10});  // the track at 0.5
+        f.t.press();
+        f.t.release();
+        EXPECT_NEAR(f.value(), r.moves ? 0.5f : 0.0f, 1e-6f);
+        EXPECT_EQ(f.changes.size(), r.moves ? 2u : 0u);
+    }
+}
+
+}  // namespace

@@ -296,3 +296,114 @@ TEST(UiNode, TextSizedByItsContentStaysOnOneLineWhereverSnappingFallsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Removing a component leaves no change mark; the layout must still notice it.
+TEST(UiNode, RemovingAComponentIsLaidOutAndDrawnAnew) {
+    struct Row {
+        const char* name;
+        bool hidden;
+        void (*remove)(World&, Entity box);
+        std::size_t items_after;  // the box draws its background and image, the other box its background
+        bool visible_after;
+    };
+    const Row rows[] = {
+        {"background colour", false, [](World& w, Entity e) { w.remove<BackgroundColor>(e); }, 2, true},
+        {"hidden visibility", true, [](World& w, Entity e) { w.remove<Visibility>(e); }, 3, true},
+        {"image", false, [](World& w, Entity e) { w.remove<ImageNode>(e); }, 2, true},
+        {"node of an image leaf", false, [](World& w, Entity e) { w.remove<Node>(e); }, 1, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TestApp t;
+        const Entity box = t.spawn(sized(10, 10));
+        const Entity other = t.spawn(sized(10, 10));
+        t.world().insert(other, BackgroundColor{Color::white()});
+        const Handle<Image> handle = t.world().resource_mut<Assets<Image>>()->add(Image::from_rgba8(1, 1, {255, 255, 255, 255}));
+        t.world().insert(box, BackgroundColor{Color::white()}, ImageNode{handle});
+        if (r.hidden) t.world().insert(box, Visibility::Hidden);
+        t.frame();
+        const std::size_t before = items(t).size();
+        r.remove(t.world(), box);
+        t.frame();
+        EXPECT_NE(items(t).size(), before);
+        EXPECT_EQ(items(t).size(), r.items_after);
+        EXPECT_EQ(t.computed(box).visible, r.visible_after);
+    }
+}
+
+// A camera that stops drawing to the window (or changes order) hands its nodes to the next one.
+TEST(UiNode, NodesFollowCameraActivationOrderAndTarget) {
+    struct Row {
+        const char* name;
+        void (*change)(World&, Entity camera);
+        bool moves_to_low;
+    };
+    const Row rows[] = {
+        {"deactivated", [](World& w, Entity c) { w.get_mut<Camera>(c)->is_active = false; }, true},
+        {"reordered below", [](World& w, Entity c) { w.get_mut<Camera>(c)->order = 1; }, true},
+        {"drawing to an image",
+         [](World& w, Entity c) {
+             const Handle<Image> target = w.resource_mut<Assets<Image>>()->add(Image::from_rgba8(1, 1, {0, 0, 0, 0}));
+             w.get_mut<Camera>(c)->target = RenderTarget::to_image(target);
+         },
+         true},
+        {"layers changed", [](World& w, Entity c) { w.insert(c, RenderLayers::layer(4)); }, true},
+        {"multisampling changed", [](World& w, Entity c) { w.get_mut<Camera>(c)->msaa_samples = 4; }, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TestApp t;
+        Camera low, high;
+        low.order = 2;
+        high.order = 3;
+        const Entity lo = t.world().spawn(low, Transform{}, RenderLayers::layer(2));
+        const Entity hi = t.world().spawn(high, Transform{}, RenderLayers::layer(2));
+        const Entity box = t.spawn(sized(10, 10));
+        t.world().insert(box, BackgroundColor{Color::white()}, RenderLayers::layer(2));
+        t.frame();
+        ASSERT_EQ(items(t).size(), 1u);
+        ASSERT_EQ(items(t)[0].camera, hi);
+        r.change(t.world(), hi);
+        t.frame();
+        ASSERT_EQ(items(t).size(), 1u);
+        EXPECT_EQ(items(t)[0].camera, r.moves_to_low ? lo : hi);
+    }
+}
+
+// An image leaf sized on one axis keeps the image's proportions; an own aspect ratio wins.
+TEST(UiNode, ImageLeafKeepsTheImageAspectRatio) {
+    struct Row {
+        const char* name;
+        Val width, height;
+        std::optional<float> ratio;
+        Vec2 size;
+    };
+    const Row rows[] = {
+        {"natural size", auto_val(), auto_val(), std::nullopt, {40, 20}},
+        {"width only, larger", px(200), auto_val(), std::nullopt, {200, 100}},
+        {"width only, smaller", px(10), auto_val(), std::nullopt, {10, 5}},
+        {"height only", auto_val(), px(50), std::nullopt, {100, 50}},
+        {"both given", px(30), px(30), std::nullopt, {30, 30}},
+        {"own ratio", px(90), auto_val(), 3.0f, {90, 30}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TestApp t;
+        const Entity root = t.spawn(Node{});  // a row that neither stretches nor shrinks the image
+        Node n;
+        n.width = r.width;
+        n.height = r.height;
+        n.aspect_ratio = r.ratio;
+        n.align_self = AlignSelf::Start;
+        const Entity e = t.spawn(n, root);
+        const Handle<Image> handle =
+            t.world().resource_mut<Assets<Image>>()->add(Image::from_rgba8(40, 20, std::vector<std::uint8_t>(40 * 20 * 4, 255)));
+        t.world().insert(e, ImageNode{handle});
+        t.frame();
+        EXPECT_EQ(t.computed(e).size, r.size);
+    }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 // until a fixed step has seen it.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -23,7 +24,8 @@ public:
         older_ = std::move(newer_);
         newer_.clear();
     }
-    // Messages with id >= cursor, oldest first; sets cursor past the newest.
+    // Messages with id >= cursor, oldest first; sets cursor past the newest. The references stay valid
+    // while more messages are written (a reader may write the type it reads) until the next update().
     std::vector<std::reference_wrapper<const M>> read(std::uint64_t& cursor) const {
         std::vector<std::reference_wrapper<const M>> out;
         for (const auto* buf : {&older_, &newer_})
@@ -53,8 +55,9 @@ private:
         std::uint64_t id;
         M message;
     };
-    std::vector<Entry> older_;
-    std::vector<Entry> newer_;
+    // Deques: appending never moves stored messages, so references handed out by read() survive writes.
+    std::deque<Entry> older_;
+    std::deque<Entry> newer_;
     std::uint64_t next_id_ = 0;
 };
 
