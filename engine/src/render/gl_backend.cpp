@@ -372,6 +372,11 @@ void GlBackend::sync_textures(const RenderFrame& frame) {
   }
   if (frame.atlas != nullptr) {
     const auto& pages = frame.atlas->pages();
+    // Textures of pages the atlas no longer has (it started over) are freed.
+    while (glyph_pages_.size() > pages.size()) {
+      glDeleteTextures(1, &glyph_pages_.back().tex);
+      glyph_pages_.pop_back();
+    }
     if (glyph_pages_.size() < pages.size()) glyph_pages_.resize(pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
       Texture& t = glyph_pages_[i];

@@ -11,7 +11,8 @@ namespace {
 constexpr std::uint32_t kPadding = 1;  // empty border so linear filtering does not bleed
 }
 
-GlyphAtlas::GlyphAtlas(std::uint32_t page_size) : page_size_(page_size) {}
+GlyphAtlas::GlyphAtlas(std::uint32_t page_size, std::uint32_t max_pages)
+    : page_size_(page_size), max_pages_(max_pages) {}
 
 const AtlasGlyph& GlyphAtlas::get(std::uint64_t font_key, const Font& font, std::uint32_t glyph, float size) {
   const auto quarter = static_cast<std::uint32_t>(std::lround(std::max(size, 0.25f) * 4.0f));
@@ -34,7 +35,7 @@ const AtlasGlyph& GlyphAtlas::get(std::uint64_t font_key, const Font& font, std:
     shelf_h_ = 0;
   }
   if (pages_.empty() || shelf_y_ + h + kPadding > page_size_) {
-    pages_.push_back(AtlasPage{page_size_, std::vector<std::uint8_t>(std::size_t{page_size_} * page_size_, 0), 1});
+    pages_.push_back(AtlasPage{page_size_, std::vector<std::uint8_t>(std::size_t{page_size_} * page_size_, 0), 0});
     shelf_x_ = shelf_y_ = shelf_h_ = 0;
   }
   AtlasPage& page = pages_.back();
@@ -42,7 +43,7 @@ const AtlasGlyph& GlyphAtlas::get(std::uint64_t font_key, const Font& font, std:
   for (std::uint32_t row = 0; row < bm.height; ++row)
     std::memcpy(&page.coverage[std::size_t{y0 + row} * page_size_ + x0], &bm.coverage[std::size_t{row} * bm.width],
                 bm.width);
-  ++page.revision;
+  page.revision = ++last_revision_;
   shelf_x_ += w;
   shelf_h_ = std::max(shelf_h_, h);
   out.page = static_cast<std::uint32_t>(pages_.size() - 1);
@@ -51,6 +52,14 @@ const AtlasGlyph& GlyphAtlas::get(std::uint64_t font_key, const Font& font, std:
   out.width = static_cast<std::uint16_t>(bm.width);
   out.height = static_cast<std::uint16_t>(bm.height);
   return glyphs_.emplace(key, out).first->second;
+}
+
+bool GlyphAtlas::trim() {
+  if (pages_.size() <= max_pages_) return false;
+  pages_.clear();
+  glyphs_.clear();
+  shelf_x_ = shelf_y_ = shelf_h_ = 0;
+  return true;
 }
 
 void GlyphAtlas::forget_font(std::uint64_t font_key) {

@@ -111,6 +111,7 @@ void update_cameras_world(World& w) {
 
 void render_frame_world(World& w) {
   if (!w.has_resource<RenderState>()) return;
+  w.resource_mut<RenderState>().bypass_change_detection().atlas.trim();
   RenderFrame frame = extract_frame(w);
   RenderState& state = w.resource_mut<RenderState>().bypass_change_detection();
   if (state.backend) state.backend->render(frame);

@@ -44,22 +44,24 @@ MouseButton from_sdl_button(Uint8 b) {
   }
 }
 
-void refresh_size(World& w, PlatformWindow& st, bool write_message) {
+// Reads the platform window's size into the Window; returns whether it wrote a resize message.
+bool refresh_size(World& w, PlatformWindow& st, bool write_message) {
   std::uint32_t pw = 0, ph = 0;
   st.window->drawable_size(pw, ph);
   const float platform = st.window->platform_scale_factor();
   auto win = w.get_mut<Window>(st.entity);
-  if (!win) return;
+  if (!win) return false;
   const Window& cur = win.read();
   if (cur.resolution.physical_width == pw && cur.resolution.physical_height == ph &&
       cur.resolution.platform_scale_factor == platform)
-    return;
+    return false;
   win->resolution.physical_width = pw;
   win->resolution.physical_height = ph;
   win->resolution.platform_scale_factor = platform;
   st.applied_width = pw;
   st.applied_height = ph;
   if (write_message) w.write_message(WindowResized{st.entity, win.read().width(), win.read().height()});
+  return write_message;
 }
 
 void pump_events(World& w) {
@@ -95,10 +97,11 @@ void pump_events(World& w) {
                         std::nullopt, st.entity});
         break;
       case SDL_TEXTINPUT: {
-        // Pair the text with the latest press of this batch that has none.
+        // The text belongs to the latest press of this batch; a text longer than one event
+        // (an input-method commit) arrives in several pieces, which are joined.
         for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-          if (it->state == ButtonState::Pressed && !it->text) {
-            it->text = std::string(ev.text.text);
+          if (it->state == ButtonState::Pressed) {
+            it->text = it->text.value_or(std::string()) + ev.text.text;
             break;
           }
         }
@@ -141,7 +144,8 @@ void apply_settings(World& w) {
     st.applied_resizable = win->resizable;
   }
   if (static_cast<std::uint8_t>(win->mode) != st.applied_mode) {
-    st.window->set_fullscreen_mode(static_cast<int>(win->mode));
+    if (!st.window->set_fullscreen_mode(static_cast<int>(win->mode)))
+      log::warn("Cannot change the window mode: {}", SDL_GetError());
     st.applied_mode = static_cast<std::uint8_t>(win->mode);
     refresh_size(w, st, true);
   }
@@ -150,7 +154,12 @@ void apply_settings(World& w) {
     st.window->set_size(win->physical_width(), win->physical_height());
     st.applied_width = win->physical_width();
     st.applied_height = win->physical_height();
-    refresh_size(w, st, true);
+    // A size set through the component is a resize like one made by the user: announce it
+    // even when the platform took exactly the size asked for.
+    if (!refresh_size(w, st, true)) {
+      const Window* now = w.get<Window>(st.entity);
+      w.write_message(WindowResized{st.entity, now->width(), now->height()});
+    }
   }
 }
 

@@ -63,6 +63,10 @@ TEST(SdlInput, KeyTextIsPairedWithItsPressAndEventsBecomeMessages) {
   key(SDL_KEYDOWN, SDL_SCANCODE_A, 1);
   text("A");
   key(SDL_KEYUP, SDL_SCANCODE_A, 0);
+  // An input-method commit longer than one text event comes in pieces after its key press.
+  key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, 0);
+  text("\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\xA7\xE6\x9B\xB8\xE3\x81\x8F\xE3\x81\xA8\xE9\x95\xB7\xE3\x81\x84");
+  text("\xE6\x96\x87");
   SDL_Event wheel{};
   wheel.type = SDL_MOUSEWHEEL;
   wheel.wheel.windowID = id;
@@ -78,7 +82,7 @@ TEST(SdlInput, KeyTextIsPairedWithItsPressAndEventsBecomeMessages) {
   app.update_secs(0.016);
 
   const Captured& c = app.world().resource<Captured>();
-  ASSERT_EQ(c.keys.size(), 4u);
+  ASSERT_EQ(c.keys.size(), 5u);
   EXPECT_EQ(c.keys[0].key_code, KeyCode::ShiftLeft);
   EXPECT_FALSE(c.keys[0].text.has_value());
   EXPECT_EQ(c.keys[1].key_code, KeyCode::KeyA);
@@ -88,6 +92,11 @@ TEST(SdlInput, KeyTextIsPairedWithItsPressAndEventsBecomeMessages) {
   EXPECT_EQ(c.keys[2].text, std::optional<std::string>("A"));
   EXPECT_EQ(c.keys[3].state, ButtonState::Released);
   EXPECT_FALSE(c.keys[3].text.has_value());
+  EXPECT_EQ(c.keys[4].key_code, KeyCode::Enter);
+  EXPECT_EQ(c.keys[4].text, std::optional<std::string>("\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\xA7\xE6\x9B\xB8\xE3\x81"
+                                                       "\x8F\xE3\x81\xA8\xE9\x95\xB7\xE3\x81\x84\xE6\x96\x87"));
+  // Nothing of it went to the earlier presses.
+  EXPECT_FALSE(c.keys[0].text.has_value());
   ASSERT_EQ(c.wheels.size(), 1u);
   EXPECT_EQ(c.wheels[0].unit, MouseScrollUnit::Line);
   EXPECT_FLOAT_EQ(c.wheels[0].y, 2.0f);
@@ -96,6 +105,38 @@ TEST(SdlInput, KeyTextIsPairedWithItsPressAndEventsBecomeMessages) {
   const auto& keys = app.world().resource<ButtonInput<KeyCode>>();
   EXPECT_TRUE(keys.just_released(KeyCode::KeyA));
   EXPECT_TRUE(keys.pressed(KeyCode::ShiftLeft));
+}
+
+TEST(SdlWindowSettings, ASizeSetThroughTheComponentResizesAndIsAnnounced) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  App app;
+  WindowPlugin wp;
+  wp.backend = WindowBackendKind::Sdl;
+  wp.primary_window.resolution.physical_width = 64;
+  wp.primary_window.resolution.physical_height = 48;
+  app.add_plugin(std::move(wp));
+  struct Resizes { std::vector<WindowResized> seen; };
+  app.init_resource<Resizes>();
+  app.add_system(Phase::Update, [](SystemContext& cx) {
+    for (const WindowResized& r : cx.read<WindowResized>()) cx.resource_mut<Resizes>()->seen.push_back(r);
+  }, "capture_resizes");
+  app.update_secs(0.016);
+  ASSERT_TRUE(app.world().has_resource<PlatformWindow>());
+  for (auto [e, win] : app.world().query<Entity, Mut<Window>>(With<PrimaryWindow>{})) {
+    (void)e;
+    win->resolution.physical_width = 100;
+    win->resolution.physical_height = 80;
+  }
+  app.update_secs(0.016);  // applied at the end of this frame
+  app.update_secs(0.016);  // seen by the update phase of the next
+  std::uint32_t dw = 0, dh = 0;
+  app.world().resource<PlatformWindow>().window->drawable_size(dw, dh);
+  EXPECT_EQ(dw, 100u);
+  EXPECT_EQ(dh, 80u);
+  const auto& seen = app.world().resource<Resizes>().seen;
+  ASSERT_FALSE(seen.empty());
+  EXPECT_FLOAT_EQ(seen.back().width, 100.0f);
+  EXPECT_FLOAT_EQ(seen.back().height, 80.0f);
 }
 
 }  // namespace

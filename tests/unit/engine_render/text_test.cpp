@@ -3,8 +3,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/app.hpp"
+#include "engine/core/asset.hpp"
 #include "engine/render/font.hpp"
+#include "engine/render/glyph_atlas.hpp"
+#include "engine/render/render_plugin.hpp"
 #include "engine/render/text.hpp"
+#include "test_app.hpp"
 
 namespace {
 
@@ -132,6 +137,55 @@ TEST(Utf8, DecodesAndReplacesInvalidSequences) {
     for (auto& p : out) cps.push_back(p.first);
     EXPECT_EQ(cps, c.cps) << c.text;
   }
+}
+
+TEST_F(TextTest, AtlasStartsOverPastItsPageLimitWithFreshRevisions) {
+  engine::GlyphAtlas atlas(64, 2);
+  const auto w = font_->glyph_index(U'W');
+  std::uint64_t newest = 0;
+  float size = 20.0f;
+  while (atlas.pages().size() <= 2) {
+    atlas.get(1, *font_, w, size);
+    size += 1.0f;
+    for (const auto& p : atlas.pages()) newest = std::max(newest, p.revision);
+  }
+  const std::size_t glyphs = atlas.glyph_count();
+  EXPECT_TRUE(atlas.trim());
+  EXPECT_TRUE(atlas.pages().empty());
+  EXPECT_EQ(atlas.glyph_count(), 0u);
+  // A reused page slot never shows an old revision, so a renderer cannot keep an old upload.
+  const auto& g = atlas.get(1, *font_, w, 20.0f);
+  EXPECT_GT(g.width, 0u);
+  ASSERT_EQ(atlas.pages().size(), 1u);
+  EXPECT_GT(atlas.pages()[0].revision, newest);
+  // Within the limit nothing is forgotten.
+  EXPECT_FALSE(atlas.trim());
+  EXPECT_EQ(atlas.glyph_count(), 1u);
+  EXPECT_GT(glyphs, 2u);
+}
+
+TEST_F(TextTest, WorldTextOfEverChangingScaleKeepsTheAtlasBounded) {
+  auto app = test::make_app(200, 200);
+  engine::World& w = app->world();
+  w.resource_mut<engine::RenderState>()->atlas = engine::GlyphAtlas(128, 3);
+  auto r = engine::Font::from_bytes(read_file(KELVA_TEST_FONT));
+  ASSERT_TRUE(std::holds_alternative<engine::Font>(r));
+  const auto font = w.resource_mut<engine::Assets<engine::Font>>()->add(std::move(std::get<engine::Font>(r)));
+  const auto e = w.spawn(engine::Text2d{.text = "Wq", .font = font, .font_size = 10.0f}, engine::Transform{});
+  w.spawn(engine::Camera{}, engine::Transform{});
+  std::size_t most_pages = 0;
+  for (int frame = 0; frame < 120; ++frame) {
+    // A slow zoom: every frame the glyphs cover a new size on screen.
+    const float s = 1.0f + 0.05f * static_cast<float>(frame);
+    w.get_mut<engine::Transform>(e)->scale = {s, s, 1.0f};
+    app->update_secs(1.0 / 60.0);
+    const auto& st = w.resource<engine::RenderState>();
+    most_pages = std::max(most_pages, st.atlas.pages().size());
+    ASSERT_FALSE(st.last_frame.passes.empty());
+    ASSERT_FALSE(st.last_frame.passes[0].batches.empty()) << "frame " << frame;
+  }
+  // The limit plus what one frame may add before the next start-over.
+  EXPECT_LE(most_pages, 4u);
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ struct AtlasPage {
 
 class GlyphAtlas {
  public:
-  explicit GlyphAtlas(std::uint32_t page_size = 1024);
+  // Pages of `page_size` pixels; trim() starts over once more than `max_pages` are in use.
+  explicit GlyphAtlas(std::uint32_t page_size = 1024, std::uint32_t max_pages = 16);
   // The glyph of `font` (identified by `font_key`) at `size` pixels, rasterised on first use.
   // Sizes are quantised to quarter pixels. Glyphs larger than a page give an empty entry.
   const AtlasGlyph& get(std::uint64_t font_key, const Font& font, std::uint32_t glyph, float size);
@@ -35,6 +36,11 @@ class GlyphAtlas {
   std::size_t glyph_count() const { return glyphs_.size(); }
   // Drops every glyph of a font that is gone (its pages keep the pixels until reuse).
   void forget_font(std::uint64_t font_key);
+  // Between frames: when more than the page limit is in use (glyphs of many sizes pile up as
+  // cameras and scales change), forgets every glyph and page so only the sizes still drawn
+  // come back. Page revisions never repeat, so a renderer re-uploads reused page slots.
+  // Returns whether it started over.
+  bool trim();
 
  private:
   struct Key {
@@ -49,6 +55,8 @@ class GlyphAtlas {
     }
   };
   std::uint32_t page_size_{};
+  std::uint32_t max_pages_{};
+  std::uint64_t last_revision_ = 0;
   std::vector<AtlasPage> pages_{};
   // Current shelf of the last page.
   std::uint32_t shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
