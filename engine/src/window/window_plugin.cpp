@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -100,11 +101,19 @@ void pump_events(World& w) {
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_DISPLAY_CHANGED: refresh_size(w, st, true); break;
           case SDL_WINDOWEVENT_LEAVE: w.write_message(CursorMoved{std::nullopt, st.entity}); break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            // Keys released while unfocused never arrive: release everything held.
-            if (auto k = w.get_resource<ButtonInput<KeyCode>>())
-              for (KeyCode c : k->get_pressed()) keys.push_back({c, ButtonState::Released, false, std::nullopt, st.entity});
+          case SDL_WINDOWEVENT_FOCUS_LOST: {
+            // Keys released while unfocused never arrive: release everything held, including
+            // keys that went down earlier in this batch.
+            std::vector<KeyCode> held;
+            if (auto k = w.get_resource<ButtonInput<KeyCode>>()) held = k->get_pressed();
+            for (const KeyboardInput& k : keys) {
+              const auto it = std::find(held.begin(), held.end(), k.key_code);
+              if (k.state == ButtonState::Pressed && it == held.end()) held.push_back(k.key_code);
+              if (k.state == ButtonState::Released && it != held.end()) held.erase(it);
+            }
+            for (KeyCode c : held) keys.push_back({c, ButtonState::Released, false, std::nullopt, st.entity});
             break;
+          }
           default: break;
         }
         break;
