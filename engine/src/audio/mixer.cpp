@@ -8,6 +8,21 @@
 
 namespace engine::audio {
 
+namespace {
+
+// Beyond these every audible sample clips, or a block would step through thousands of source
+// frames per output frame; the limits keep the arithmetic finite and each block bounded.
+constexpr float kMaxGain = 1e6f;
+constexpr float kMaxSpeed = 64.0f;
+
+// NaN and negative values are 0; the rest is capped at `max`.
+float sanitize(float v, float max) { return v > 0.0f ? std::min(v, max) : 0.0f; }
+
+// Clamps to [-1, 1]; NaN becomes silence.
+float clamp_sample(float v) { return v >= -1.0f ? std::min(v, 1.0f) : (v < -1.0f ? -1.0f : 0.0f); }
+
+}  // namespace
+
 struct Mixer::Stream {
   std::unique_ptr<Decoder> decoder;
   std::weak_ptr<StreamControl> control;
@@ -99,16 +114,15 @@ void Mixer::mix(std::span<float> out) {
     std::shared_ptr<StreamControl> c = s->control.lock();
     if (!c) return true;
     if (c->paused) return false;
-    const float speed = std::max(c->speed.load(), 0.0f);
+    const float speed = sanitize(c->speed.load(), kMaxSpeed);
     const double step = static_cast<double>(s->decoder->sample_rate()) * speed / sample_rate_;
-    float gain = c->muted ? 0.0f : c->volume.load();
-    if (!(gain > 0.0f)) gain = 0.0f;  // negative and NaN volumes are silence
+    const float gain = c->muted ? 0.0f : sanitize(c->volume.load(), kMaxGain);
     s->mix_into(out, step, gain);
     c->frames_played += out.size() / 2;
     if (s->ended) c->finished = true;
     return s->ended;
   });
-  for (float& v : out) v = std::clamp(v, -1.0f, 1.0f);
+  for (float& v : out) v = clamp_sample(v);
 }
 
 std::size_t Mixer::stream_count() const {

@@ -1,5 +1,7 @@
-// Decompressors, one per method. Each decodes into a buffer one byte larger than the declared
-// size, so that a stream producing too much is noticed without reading past the buffer.
+// Decompressors, one per method. Each decodes into a buffer that may grow to one byte more than
+// the declared size, so that a stream producing too much is noticed without reading past the
+// buffer. The buffer starts small and doubles while the stream keeps producing: memory follows
+// what the data really holds, not what a damaged header claims.
 #include "decompress.hpp"
 
 #include <bzlib.h>
@@ -20,6 +22,29 @@ constexpr std::uint16_t kStored = 0, kDeflate = 8, kDeflate64 = 9, kBzip2 = 12, 
 
 Inflated fail(std::string why) { return Inflated{{}, std::move(why), false}; }
 
+// A decode buffer of at most `limit` bytes, grown on demand.
+class Output {
+ public:
+  Output(std::uint64_t limit, std::size_t input_size) : limit_(limit) {
+    constexpr std::uint64_t kFirst = std::uint64_t{1} << 20;
+    bytes_.resize(static_cast<std::size_t>(
+        std::min<std::uint64_t>(limit_, std::max<std::uint64_t>(kFirst, 16 * std::uint64_t{input_size}))));
+  }
+  std::uint8_t* at(std::size_t pos) { return bytes_.data() + pos; }
+  std::size_t capacity() const { return bytes_.size(); }
+  // Doubles the buffer (up to the limit); false when it is at the limit already.
+  bool grow() {
+    if (bytes_.size() >= limit_) return false;
+    bytes_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit_, 2 * std::uint64_t{bytes_.size()})));
+    return true;
+  }
+  std::vector<std::uint8_t> take() { return std::move(bytes_); }
+
+ private:
+  std::uint64_t limit_;
+  std::vector<std::uint8_t> bytes_;
+};
+
 // Checks the produced length against the declared one and trims the spare byte.
 Inflated finish(std::vector<std::uint8_t> out, std::uint64_t produced, std::uint64_t size) {
   if (produced != size) {
@@ -37,18 +62,18 @@ Inflated stored(std::span<const std::uint8_t> in, std::uint64_t size) {
 
 // Feeds zlib in chunks that fit its 32-bit counters.
 Inflated deflate(std::span<const std::uint8_t> in, std::uint64_t size) {
-  std::vector<std::uint8_t> out(size + 1);
+  Output out(size + 1, in.size());
   z_stream s{};
   if (inflateInit2(&s, -MAX_WBITS) != Z_OK) return fail("cannot start deflate decoder");
   std::size_t in_pos = 0, out_pos = 0;
   int rc = Z_OK;
   while (rc == Z_OK) {
+    if (out_pos == out.capacity() && !out.grow()) break;
     std::size_t in_chunk = std::min<std::size_t>(in.size() - in_pos, UINT_MAX);
-    std::size_t out_chunk = std::min<std::size_t>(out.size() - out_pos, UINT_MAX);
-    if (out_chunk == 0) break;
+    std::size_t out_chunk = std::min<std::size_t>(out.capacity() - out_pos, UINT_MAX);
     s.next_in = const_cast<Bytef*>(in.data() + in_pos);
     s.avail_in = static_cast<uInt>(in_chunk);
-    s.next_out = out.data() + out_pos;
+    s.next_out = out.at(out_pos);
     s.avail_out = static_cast<uInt>(out_chunk);
     rc = inflate(&s, Z_NO_FLUSH);
     in_pos += in_chunk - s.avail_in;
@@ -58,22 +83,22 @@ Inflated deflate(std::span<const std::uint8_t> in, std::uint64_t size) {
   inflateEnd(&s);
   if (out_pos > size) return finish({}, out_pos, size);
   if (rc != Z_STREAM_END) return fail("corrupt deflate stream");
-  return finish(std::move(out), out_pos, size);
+  return finish(out.take(), out_pos, size);
 }
 
 Inflated bzip2(std::span<const std::uint8_t> in, std::uint64_t size) {
-  std::vector<std::uint8_t> out(size + 1);
+  Output out(size + 1, in.size());
   bz_stream s{};
   if (BZ2_bzDecompressInit(&s, 0, 0) != BZ_OK) return fail("cannot start bzip2 decoder");
   std::size_t in_pos = 0, out_pos = 0;
   int rc = BZ_OK;
   while (rc == BZ_OK) {
+    if (out_pos == out.capacity() && !out.grow()) break;
     std::size_t in_chunk = std::min<std::size_t>(in.size() - in_pos, UINT_MAX);
-    std::size_t out_chunk = std::min<std::size_t>(out.size() - out_pos, UINT_MAX);
-    if (out_chunk == 0) break;
+    std::size_t out_chunk = std::min<std::size_t>(out.capacity() - out_pos, UINT_MAX);
     s.next_in = reinterpret_cast<char*>(const_cast<std::uint8_t*>(in.data() + in_pos));
     s.avail_in = static_cast<unsigned>(in_chunk);
-    s.next_out = reinterpret_cast<char*>(out.data() + out_pos);
+    s.next_out = reinterpret_cast<char*>(out.at(out_pos));
     s.avail_out = static_cast<unsigned>(out_chunk);
     rc = BZ2_bzDecompress(&s);
     std::size_t used = in_chunk - s.avail_in, made = out_chunk - s.avail_out;
@@ -84,24 +109,28 @@ Inflated bzip2(std::span<const std::uint8_t> in, std::uint64_t size) {
   BZ2_bzDecompressEnd(&s);
   if (out_pos > size) return finish({}, out_pos, size);
   if (rc != BZ_STREAM_END) return fail("corrupt bzip2 stream");
-  return finish(std::move(out), out_pos, size);
+  return finish(out.take(), out_pos, size);
 }
 
 // Runs a prepared liblzma decoder over all input with LZMA_FINISH.
 Inflated run_lzma(lzma_stream& s, std::span<const std::uint8_t> in, std::uint64_t size,
                   const char* what) {
-  std::vector<std::uint8_t> out(size + 1);
+  Output out(size + 1, in.size());
   s.next_in = in.data();
   s.avail_in = in.size();
-  s.next_out = out.data();
-  s.avail_out = out.size();
+  std::size_t produced = 0;
   lzma_ret rc = LZMA_OK;
-  while (rc == LZMA_OK && s.avail_out > 0) rc = lzma_code(&s, LZMA_FINISH);
-  std::uint64_t produced = out.size() - s.avail_out;
+  while (rc == LZMA_OK) {
+    if (produced == out.capacity() && !out.grow()) break;
+    s.next_out = out.at(produced);
+    s.avail_out = out.capacity() - produced;
+    rc = lzma_code(&s, LZMA_FINISH);
+    produced = out.capacity() - s.avail_out;
+  }
   lzma_end(&s);
   if (produced > size) return finish({}, produced, size);
   if (rc != LZMA_STREAM_END) return fail(std::string("corrupt ") + what + " stream");
-  return finish(std::move(out), produced, size);
+  return finish(out.take(), produced, size);
 }
 
 // Zip's LZMA: a 4-byte header (version, properties size) and 5 bytes of properties, then raw
@@ -126,14 +155,19 @@ Inflated xz(std::span<const std::uint8_t> in, std::uint64_t size) {
 }
 
 Inflated zstd(std::span<const std::uint8_t> in, std::uint64_t size) {
-  std::vector<std::uint8_t> out(size + 1);
+  Output out(size + 1, in.size());
   ZSTD_DStream* d = ZSTD_createDStream();
   if (d == nullptr) return fail("cannot start Zstandard decoder");
   ZSTD_inBuffer ib{in.data(), in.size(), 0};
-  ZSTD_outBuffer ob{out.data(), out.size(), 0};
+  ZSTD_outBuffer ob{out.at(0), out.capacity(), 0};
   std::size_t rc = 1;
   bool error = false;
-  while (ob.pos < ob.size) {
+  while (true) {
+    if (ob.pos == ob.size) {
+      if (!out.grow()) break;
+      ob.dst = out.at(0);
+      ob.size = out.capacity();
+    }
     std::size_t before_in = ib.pos, before_out = ob.pos;
     rc = ZSTD_decompressStream(d, &ob, &ib);
     if (ZSTD_isError(rc)) {
@@ -147,7 +181,7 @@ Inflated zstd(std::span<const std::uint8_t> in, std::uint64_t size) {
   if (ob.pos > size) return finish({}, ob.pos, size);
   if (error) return fail(std::string("corrupt Zstandard stream: ") + ZSTD_getErrorName(rc));
   if (rc != 0 || ib.pos != ib.size) return fail("corrupt Zstandard stream");
-  return finish(std::move(out), ob.pos, size);
+  return finish(out.take(), ob.pos, size);
 }
 
 void put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
@@ -190,16 +224,20 @@ Inflated unarr(std::uint16_t method, std::uint32_t crc, std::span<const std::uin
   put32(zip, cd_offset);
   put16(zip, 0);
 
-  std::vector<std::uint8_t> out(size);
+  Output out(size, in.size());
   ar_stream* stream = ar_open_memory(zip.data(), zip.size());
   if (stream == nullptr) return fail("cannot start decoder");
   ar_archive* ar = ar_open_zip_archive(stream, false);
-  bool ok = ar != nullptr && ar_parse_entry(ar) && ar_entry_get_size(ar) == size &&
-            (size == 0 || ar_entry_uncompress(ar, out.data(), out.size()));
+  bool ok = ar != nullptr && ar_parse_entry(ar) && ar_entry_get_size(ar) == size;
+  // Decoded piece by piece into the growing buffer, so a false size fails before it is allocated.
+  for (std::size_t done = 0; ok && done < size; done = out.capacity()) {
+    if (done == out.capacity()) ok = out.grow();
+    ok = ok && ar_entry_uncompress(ar, out.at(done), out.capacity() - done);
+  }
   if (ar != nullptr) ar_close_archive(ar);
   ar_close(stream);
   if (!ok) return fail(method == kPpmd ? "corrupt PPMd stream" : "corrupt deflate64 stream");
-  return Inflated{std::move(out), {}, false};
+  return Inflated{out.take(), {}, false};
 }
 
 }  // namespace

@@ -113,7 +113,9 @@ ZipArchive::~ZipArchive() = default;
 ZipResult<ZipArchive> ZipArchive::open(const std::filesystem::path& path) {
   auto impl = std::make_unique<Impl>();
   impl->path = path.string();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO or device under the name is refused below instead of waiting
+  // for a writer; it changes nothing for the regular file that is then read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return error(ZipErrorKind::Io, impl->path + ": " + std::strerror(errno));
   impl->file = File(fd);
   struct stat st {};

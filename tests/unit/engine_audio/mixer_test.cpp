@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -113,6 +114,54 @@ TEST(Mixer, DurationFollowsSourceRateAndSpeed) {
     while (frames < 8000 && out[2 * frames] != 0.0f) ++frames;
     EXPECT_NEAR(static_cast<double>(frames), static_cast<double>(c.expected_frames), 2.0);
     EXPECT_TRUE(control->finished);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Mixer, WildControlsNeitherStallTheMixNorSpoilOtherStreams) {
+  // A silent stream with a nonsensical speed or volume beside a steady one: every block must be
+  // mixed in bounded time and hold exactly the steady stream.
+  struct Case {
+    const char* what;
+    float speed;
+    float volume;
+    bool looping;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"NaN speed", nan, 1.0f, true},
+      {"infinite speed, looping", inf, 1.0f, true},
+      {"infinite speed, once", inf, 1.0f, false},
+      {"huge speed, looping", 1e30f, 1.0f, true},
+      {"negative speed", -2.0f, 1.0f, true},
+      {"infinite volume", 1.0f, inf, true},
+      {"largest volume", 1.0f, std::numeric_limits<float>::max(), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mixer m(48000);
+    auto steady = m.play(constant(0.25f, 48000), StreamSettings{.looping = true});
+    auto wild = m.play(constant(0.0f, 100), StreamSettings{.looping = c.looping, .volume = c.volume, .speed = c.speed});
+    for (int block = 0; block < 3; ++block) {
+      const auto out = mix(m, 256);
+      EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v == 0.25f; })) << "block " << block;
+    }
+  }
+}
+
+TEST(Mixer, OutputStaysFiniteWhenLoudStreamsCancel) {
+  // Two streams of opposite sign at an infinite volume would sum to infinity minus infinity.
+  Mixer m(48000);
+  const float loud = std::numeric_limits<float>::infinity();
+  auto up = m.play(constant(1.0f, 48000), StreamSettings{.volume = loud});
+  auto down = m.play(constant(-1.0f, 48000), StreamSettings{.volume = loud});
+  for (float v : mix(m, 64)) {
+    ASSERT_TRUE(std::isfinite(v));
+    ASSERT_LE(std::abs(v), 1.0f);
   }
 }
 

@@ -60,6 +60,23 @@ TEST(Picking, ClickOnLabelReachesButtonObserverWithTheMouseButton) {
                                                      MouseButton::Right, MouseButton::Right, MouseButton::Right}));
 }
 
+// A move and a click arriving in one frame act at the new position, whatever the plugin order.
+TEST(Picking, ClickUsesTheCursorOfTheSameFrame) {
+    for (bool ui_first : {false, true}) {
+        SCOPED_TRACE(ui_first ? "ui plugin first" : "window plugin first");
+        TestApp t(1280, 720, ui_first);
+        Menu m = spawn_menu(t);
+        Log log;
+        record<PointerClick>(t.world(), m.button, "click", log);
+        t.move_to({10, 10});
+        inject_cursor(t.world(), Vec2{640, 360});
+        inject_mouse_button(t.world(), MouseButton::Left, ButtonState::Pressed);
+        inject_mouse_button(t.world(), MouseButton::Left, ButtonState::Released);
+        t.frame();
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"click:label"}));
+    }
+}
+
 TEST(Picking, ClickNeedsPressAndReleaseOnTheSameNode) {
     TestApp t;
     Menu m = spawn_menu(t);

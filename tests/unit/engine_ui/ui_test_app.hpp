@@ -23,14 +23,15 @@ inline constexpr double kFrame = 1.0 / 60.0;
 struct TestApp {
     App app;
 
-    explicit TestApp(std::uint32_t width = 1280, std::uint32_t height = 720) {
+    explicit TestApp(std::uint32_t width = 1280, std::uint32_t height = 720, bool ui_plugin_first = false) {
+        if (ui_plugin_first) app.add_plugin(UiPlugin{});
         WindowPlugin wp;
         wp.primary_window.resolution.physical_width = width;
         wp.primary_window.resolution.physical_height = height;
         wp.primary_window.resolution.scale_factor_override = 1.0f;
         app.add_plugin(std::move(wp));
         app.add_plugin(RenderPlugin{});
-        app.add_plugin(UiPlugin{});
+        if (!ui_plugin_first) app.add_plugin(UiPlugin{});
     }
 
     World& world() { return app.world(); }

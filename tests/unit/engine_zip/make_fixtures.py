@@ -3,7 +3,8 @@
 
 Every archive holds the same payload (written as payload.bin) under the entry names listed in
 cases.txt, one "archive entry method" line per readable entry. For each of those archives a
-copy with one byte of the entry's compressed data flipped is written as <archive>.flipped.
+copy with one byte of the entry's compressed data flipped is written as <archive>.flipped, and
+one claiming a far larger uncompressed size as <archive>.oversized.
 """
 import os
 import shutil
@@ -110,6 +111,22 @@ def flip(name, entries):
         f.write(blob)
 
 
+def oversize(name):
+    """Writes <name>.oversized with every entry's uncompressed size in the central directory
+    raised to just under 1 GiB, as a damaged or hostile header would claim."""
+    with open(path(name), "rb") as f:
+        blob = bytearray(f.read())
+    end = blob.rfind(b"PK\x05\x06")
+    count, _, cd_offset = struct.unpack_from("<HII", blob, end + 10)
+    pos = cd_offset
+    for _ in range(count):
+        name_len, extra_len, comment_len = struct.unpack_from("<HHH", blob, pos + 28)
+        struct.pack_into("<I", blob, pos + 24, (1 << 30) - 1)
+        pos += 46 + name_len + extra_len + comment_len
+    with open(path(name) + ".oversized", "wb") as f:
+        f.write(blob)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     with open(path("payload.bin"), "wb") as f:
@@ -149,6 +166,8 @@ def main():
 
     for archive in sorted({c[0] for c in cases}):
         flip(archive, [c[1] for c in cases if c[0] == archive])
+        if archive != "zip64.zip":  # its sizes live in the ZIP64 extra fields
+            oversize(archive)
 
     # Broken and unreadable entries, each with its own archive.
     raw_archive("bad_crc.zip", [("bad.txt", 0, 0, DATA, zlib.crc32(DATA) ^ 1, len(DATA))])
@@ -164,6 +183,7 @@ def main():
         f.write(blob[: len(blob) - 150])  # into the central directory
     with open(path("not_a_zip.zip"), "wb") as f:
         f.write(DATA[:1000])
+    os.mkfifo(path("fifo.zip"))  # opening it must not wait for a writer
 
     with open(path("cases.txt"), "w") as f:
         for archive, entry, method in cases:

@@ -1,6 +1,7 @@
 #include "engine/zip/zip_archive.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <fstream>
@@ -98,6 +99,29 @@ TEST(ZipArchive, UnreadableEntriesFailWithTheirKind) {
   }
 }
 
+long peak_rss_kib() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST(ZipArchive, FalseSizeClaimsFailWithoutAllocatingWhatTheyClaim) {
+  // Every entry claims just under 1 GiB while its data holds 48 KiB: the read fails as corrupt,
+  // and the memory used follows the data, not the claim.
+  const long before = peak_rss_kib();
+  for (const auto& c : kReadable) {
+    if (std::string(c.archive) == "zip64.zip") continue;
+    SCOPED_TRACE(std::string(c.archive) + " " + c.entry);
+    ZipArchive archive = open_fixture(std::string(c.archive) + ".oversized");
+    ASSERT_NE(archive.find(c.entry), nullptr);
+    ASSERT_EQ(archive.find(c.entry)->uncompressed_size, (std::uint64_t{1} << 30) - 1);
+    auto bytes = archive.read(c.entry);
+    ASSERT_FALSE(bytes.ok());
+    EXPECT_EQ(bytes.error().kind, ZipErrorKind::Corrupt) << bytes.error().message;
+    EXPECT_LT(peak_rss_kib() - before, 128 * 1024) << "peak memory grew by more than 128 MiB";
+  }
+}
+
 TEST(ZipArchive, OpenRejectsWhatIsNotAnArchive) {
   const std::pair<const char*, ZipErrorKind> cases[] = {
       {"no_such_file.zip", ZipErrorKind::Io},
@@ -105,6 +129,7 @@ TEST(ZipArchive, OpenRejectsWhatIsNotAnArchive) {
       {"not_a_zip.zip", ZipErrorKind::NotAnArchive},
       {"truncated.zip", ZipErrorKind::NotAnArchive},
       {"payload.bin", ZipErrorKind::NotAnArchive},
+      {"fifo.zip", ZipErrorKind::Io},
   };
   for (const auto& [file, kind] : cases) {
     SCOPED_TRACE(file);

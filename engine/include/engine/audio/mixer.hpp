@@ -17,8 +17,8 @@ namespace engine::audio {
 // Live controls of one playing stream, shared by the stream's owner and the mixer. The mixer
 // keeps only a weak reference: when the owner drops its last reference, the stream stops.
 struct StreamControl {
-  std::atomic<float> volume{1.0f};  // linear gain
-  std::atomic<float> speed{1.0f};   // playback rate factor
+  std::atomic<float> volume{1.0f};  // linear gain; negative and NaN are silence, capped at 1e6
+  std::atomic<float> speed{1.0f};   // playback rate factor; negative and NaN hold, capped at 64
   std::atomic<bool> paused{false};
   std::atomic<bool> muted{false};
   std::atomic<bool> finished{false};  // set by the mixer when a non-looping stream has ended
@@ -46,8 +46,8 @@ class Mixer {
   int sample_rate() const { return sample_rate_; }
   // Starts a stream over the decoder; the returned control keeps it alive.
   std::shared_ptr<StreamControl> play(std::unique_ptr<Decoder> decoder, const StreamSettings& settings);
-  // Overwrites out (interleaved stereo) with the sum of all streams, clamped to [-1, 1]; drops
-  // streams that ended or whose control was released.
+  // Overwrites out (interleaved stereo) with the sum of all streams, clamped to [-1, 1] (a NaN
+  // sum is silence); drops streams that ended or whose control was released.
   void mix(std::span<float> out);
   // Streams still held by the mixer.
   std::size_t stream_count() const;

@@ -2,7 +2,8 @@
 // The UI plugin: layout and drawing of UI nodes, picking and the slider.
 //
 // Frame model:
-//   PreUpdate:  ui_picking -> ui_slider_interaction (uses the previous frame's layout)
+//   PreUpdate:  fold_input (window) -> ui_picking -> ui_slider_interaction (this frame's cursor and
+//               buttons against the previous frame's layout)
 //   PostUpdate: ui_layout (only when something it depends on changed: writes ComputedNode,
 //               clamps ScrollPosition and rebuilds the UiDrawList items)
 // A node with RenderLayers is drawn by the highest-order active window camera sharing a layer with
