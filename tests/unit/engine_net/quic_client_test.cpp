@@ -197,6 +197,38 @@ TEST_F(QuicClientTest, APeerTakingSmallerDatagramsLowersTheLimit) {
   }
 }
 
+// A caller that stops taking messages must not make the client grow without bound.
+TEST_F(QuicClientTest, AFullReceiveQueueDropsFurtherMessagesAndCountsThem) {
+  auto server = start_server();
+  ASSERT_TRUE(server);
+  QuicClientConfig c = config();
+  c.max_queued_messages = 4;
+  QuicClient client(c);
+  const ConnectionId id = open(client, server->address(), "localhost");
+  auto e = next_event(client, 5s);
+  ASSERT_TRUE(e && std::holds_alternative<QuicConnectionEstablished>(*e));
+  for (int i = 0; i < 2000 && server->peers().empty(); ++i) std::this_thread::sleep_for(1ms);  // the server's side too
+  ASSERT_EQ(server->peers().size(), 1u);
+  for (std::uint32_t i = 0; i < 10; ++i) server->broadcast(numbered(i));
+  for (int i = 0; i < 2000 && client.stats(id)->received + client.stats(id)->dropped_incoming < 10; ++i) {
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(client.stats(id)->received, 4u);
+  EXPECT_EQ(client.stats(id)->dropped_incoming, 6u);
+  std::set<std::uint32_t> kept;
+  while (auto m = client.receive_message()) kept.insert(number_of(*m));
+  EXPECT_EQ(kept.size(), 4u);
+  // Room again: the next message is kept.
+  server->broadcast(numbered(99));
+  std::optional<std::vector<std::uint8_t>> next;
+  for (int i = 0; i < 2000 && !next; ++i) {
+    next = client.receive_message();
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(next);
+  EXPECT_EQ(number_of(*next), 99u);
+}
+
 TEST_F(QuicClientTest, BadCertificatesAreReportedFailedWithTheReason) {
   struct Case {
     std::string name;
