@@ -2,12 +2,14 @@
 // layer (event pump, window settings, close requests).
 //
 // Frame model:
-//   First:     pump_platform_events (SDL only): SDL events -> messages, window size/cursor
+//   First:     pump_platform_events (SDL only): SDL events -> messages, window size/cursor;
+//              announce_scale_override: a changed scale factor override -> WindowResized
 //   PreUpdate: fold_input_system: messages -> ButtonInput, scroll, cursor, KeyboardChanged
 //   Last:      apply_window_settings (SDL only, before drawing); exit_on_close_request
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -31,6 +33,23 @@ Entity primary_entity(World& w) {
     return e;
   }
   return Entity::null();
+}
+
+// Resource: the scale factor override of the primary window last announced.
+struct AnnouncedScaleOverride {
+  std::optional<float> value;
+};
+
+// A new override changes the logical size without any platform event: announce it like a resize.
+void announce_scale_override(World& w) {
+  auto last = w.get_resource_mut<AnnouncedScaleOverride>();
+  if (!last) return;
+  for (auto [e, win] : w.query<Entity, const Window>(With<PrimaryWindow>{})) {
+    if (win.resolution.scale_factor_override == last.read().value) return;
+    last.bypass_change_detection().value = win.resolution.scale_factor_override;
+    w.write_message(WindowResized{e, win.width(), win.height()});
+    return;
+  }
 }
 
 MouseButton from_sdl_button(Uint8 b) {
@@ -82,11 +101,19 @@ void pump_events(World& w) {
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_DISPLAY_CHANGED: refresh_size(w, st, true); break;
           case SDL_WINDOWEVENT_LEAVE: w.write_message(CursorMoved{std::nullopt, st.entity}); break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            // Keys released while unfocused never arrive: release everything held.
-            if (auto k = w.get_resource<ButtonInput<KeyCode>>())
-              for (KeyCode c : k->get_pressed()) keys.push_back({c, ButtonState::Released, false, std::nullopt, st.entity});
+          case SDL_WINDOWEVENT_FOCUS_LOST: {
+            // Keys released while unfocused never arrive: release everything held, including
+            // keys that went down earlier in this batch.
+            std::vector<KeyCode> held;
+            if (auto k = w.get_resource<ButtonInput<KeyCode>>()) held = k->get_pressed();
+            for (const KeyboardInput& k : keys) {
+              const auto it = std::find(held.begin(), held.end(), k.key_code);
+              if (k.state == ButtonState::Pressed && it == held.end()) held.push_back(k.key_code);
+              if (k.state == ButtonState::Released && it != held.end()) held.erase(it);
+            }
+            for (KeyCode c : held) keys.push_back({c, ButtonState::Released, false, std::nullopt, st.entity});
             break;
+          }
           default: break;
         }
         break;
@@ -227,6 +254,8 @@ void WindowPlugin::build(App& app) {
       app.set_runner(run_windowed);
     }
   }
+  w.insert_resource(AnnouncedScaleOverride{primary_window.resolution.scale_factor_override});
+  app.add_system(Phase::First, [](SystemContext& cx) { announce_scale_override(cx.world()); }, "announce_scale_override");
   app.add_system(Phase::PreUpdate, [](SystemContext& cx) { detail::fold_input(cx.world()); }, "fold_input");
   if (exit_on_close) {
     app.add_system(

@@ -107,6 +107,44 @@ TEST(SdlInput, KeyTextIsPairedWithItsPressAndEventsBecomeMessages) {
   EXPECT_TRUE(keys.pressed(KeyCode::ShiftLeft));
 }
 
+TEST(SdlInput, LosingTheFocusReleasesHeldKeysAlsoThosePressedJustBefore) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  App app;
+  WindowPlugin wp;
+  wp.backend = WindowBackendKind::Sdl;
+  app.add_plugin(std::move(wp));
+  app.update_secs(0.016);
+  ASSERT_TRUE(app.world().has_resource<PlatformWindow>());
+  const Uint32 id = app.world().resource<PlatformWindow>().window->id();
+  auto push_key = [&](SDL_Scancode sc, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = id;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = sc;
+    SDL_PushEvent(&e);
+  };
+  auto push_focus_lost = [&] {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = id;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+  };
+  push_key(SDL_SCANCODE_W, true);  // held since an earlier frame
+  app.update_secs(0.016);
+  push_key(SDL_SCANCODE_SPACE, true);  // pressed in the same batch as the focus loss
+  push_key(SDL_SCANCODE_A, true);
+  push_key(SDL_SCANCODE_A, false);
+  push_focus_lost();
+  app.update_secs(0.016);
+  const auto& keys = app.world().resource<ButtonInput<KeyCode>>();
+  EXPECT_TRUE(keys.get_pressed().empty());
+  EXPECT_TRUE(keys.just_released(KeyCode::KeyW));
+  EXPECT_TRUE(keys.just_released(KeyCode::Space));
+  EXPECT_TRUE(keys.just_released(KeyCode::KeyA));
+}
+
 TEST(SdlWindowSettings, ASizeSetThroughTheComponentResizesAndIsAnnounced) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   App app;

@@ -323,4 +323,37 @@ TEST_F(HttpsTest, TrustsTheTestCaOnlyWhenSslCertFileNamesIt) {
   }
 }
 
+// Verification is never relaxed: a certificate for another name, or one no trusted authority signed, ends the
+// request before it is sent, even with the test CA trusted.
+TEST_F(HttpsTest, RefusesCertificatesOfAnotherNameOrAnUnknownIssuer) {
+  ASSERT_TRUE(certs_);
+  struct Case {
+    const char* name;
+    std::filesystem::path cert;
+    std::filesystem::path key;
+    std::string text_part;
+  };
+  const Case cases[] = {
+      {"other name", certs_->other_name_cert, certs_->other_name_key, "subject name"},
+      {"self-signed", certs_->untrusted_cert, certs_->untrusted_key, "certificate"},
+  };
+  HttpClientConfig config = plain_config();
+  config.ca_bundle = certs_->ca.string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto service = FakeLobbyService::start({.host = "127.0.0.1", .cert_file = c.cert.string(), .key_file = c.key.string()});
+    ASSERT_TRUE(service);
+    service->script(LobbyRoute::ListLobbies, ScriptedAnswer::respond(200, "[]"));
+    HttpClient client(config);
+    const std::string url = service->base_url() + "/game-client/v1/lobbies";
+    client.send(request(HttpMethod::Get, url));
+    auto answers = wait_answers(client, 1);
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<HttpTransportError>(answers[0]));
+    EXPECT_THAT(std::get<HttpTransportError>(answers[0]).text, HasSubstr(c.text_part));
+    EXPECT_EQ(answer_url(answers[0]), url);
+    EXPECT_TRUE(service->requests().empty());
+  }
+}
+
 }  // namespace

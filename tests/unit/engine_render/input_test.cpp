@@ -157,6 +157,31 @@ TEST(Input, CursorIsLogicalAndConvertsToWorldThroughACamera) {
   EXPECT_FALSE(w.resource<Seen>().cursor.has_value());
 }
 
+TEST(Window, AChangedScaleFactorOverrideIsAnnouncedOnceWithTheNewLogicalSize) {
+  auto app = app_with_probe();
+  World& w = app->world();
+  struct Step { std::optional<float> set; int messages; float width; };
+  const Step steps[] = {
+      {std::nullopt, 0, 0},  // unchanged: no message
+      {2.0f, 1, 400.0f},     // 800 physical pixels at 2x
+      {2.0f, 0, 0},          // set again to the same value: no message
+      {std::nullopt, 1, 800.0f},
+  };
+  for (const Step& st : steps) {
+    for (auto [e, win] : w.query<Entity, Mut<Window>>(With<PrimaryWindow>{})) {
+      (void)e;
+      if (win.read().resolution.scale_factor_override != st.set) win->resolution.scale_factor_override = st.set;
+    }
+    app->update_secs(0.016);
+    EXPECT_EQ(w.resource<Seen>().resized, st.messages) << (st.set ? *st.set : 0.0f);
+    if (st.messages == 0) continue;
+    std::vector<WindowResized> got;
+    for (const WindowResized& r : w.resource<Messages<WindowResized>>().all()) got.push_back(r);
+    ASSERT_FALSE(got.empty());
+    EXPECT_FLOAT_EQ(got.back().width, st.width);
+  }
+}
+
 TEST(Window, ResizeWritesMessageAndCloseRequestEndsApp) {
   auto app = app_with_probe();
   World& w = app->world();
