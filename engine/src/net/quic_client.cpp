@@ -318,8 +318,10 @@ struct Worker {
     if (n > 0) send_packet(c, buf, static_cast<std::size_t>(n));
   }
 
+  // Tells the peer, also during the handshake (ngtcp2 then writes the close into the packet types the keys
+  // allow; before the first packet there is nobody to tell and it writes nothing).
   void send_close(Connection& c) {
-    if (c.conn == nullptr || detail::is_closing(c.conn) || !c.handshake_done) return;
+    if (c.conn == nullptr || detail::is_closing(c.conn)) return;
     std::uint8_t buf[1500];
     const ngtcp2_ssize n = detail::write_application_close(c.conn, &c.path, buf, sizeof buf, 0, "closed", detail::now());
     if (n > 0) send_packet(c, buf, static_cast<std::size_t>(n));

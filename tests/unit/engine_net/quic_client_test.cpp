@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -369,6 +370,61 @@ SocketAddress silent_address() {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
   ::close(fd);
   return *SocketAddress::parse("127.0.0.1", ntohs(a.sin_port));
+}
+
+// A UDP socket on loopback that only listens: it sees what the client sends and answers nothing, so a
+// handshake with it stays open.
+class Listener {
+ public:
+  Listener() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    address_ = *SocketAddress::parse("127.0.0.1", ntohs(a.sin_port));
+  }
+  ~Listener() { ::close(fd_); }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+  const SocketAddress& address() const { return address_; }
+  // The next datagram, or none within `limit`.
+  std::optional<std::vector<std::uint8_t>> receive(std::chrono::milliseconds limit) const {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(limit.count())) != 1) return std::nullopt;
+    std::vector<std::uint8_t> buf(65536);
+    const ssize_t n = ::recv(fd_, buf.data(), buf.size(), 0);
+    if (n < 0) return std::nullopt;
+    buf.resize(static_cast<std::size_t>(n));
+    return buf;
+  }
+
+ private:
+  int fd_;
+  SocketAddress address_;
+};
+
+bool is_initial_packet(const std::vector<std::uint8_t>& p) { return !p.empty() && (p[0] & 0xF0) == 0xC0; }
+
+// Closing tells the peer also while the handshake runs, so a server does not keep the half-open attempt
+// until its own timeout; and nothing follows the close.
+TEST_F(QuicClientTest, ClosingDuringTheHandshakeTellsThePeer) {
+  Listener peer;
+  QuicClient client(config());
+  const ConnectionId id = open(client, peer.address(), "localhost");
+  auto first = peer.receive(2s);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(is_initial_packet(*first));
+  while (peer.receive(50ms)) {
+  }
+  client.close_connection(id);
+  // The client's first retransmission would come about a second later; the notice comes at once.
+  auto notice = peer.receive(500ms);
+  ASSERT_TRUE(notice) << "the peer was not told";
+  EXPECT_TRUE(is_initial_packet(*notice));  // the only keys a client has before the server answered
+  EXPECT_FALSE(peer.receive(1500ms));
+  EXPECT_TRUE(client.poll_events().empty());
 }
 
 TEST_F(QuicClientTest, ConnectionsAreListedClosedAndTheLastOpenedIsDefault) {
