@@ -66,10 +66,13 @@ MouseButton from_sdl_button(Uint8 b) {
 // Reads the platform window's size into the Window; returns whether it wrote a resize message.
 bool refresh_size(World& w, PlatformWindow& st, bool write_message) {
   std::uint32_t pw = 0, ph = 0;
-  st.window->drawable_size(pw, ph);
+  if (!st.minimized) st.window->drawable_size(pw, ph);
   const float platform = st.window->platform_scale_factor();
   auto win = w.get_mut<Window>(st.entity);
   if (!win) return false;
+  // The platform's size is the one applied, also when the component already holds it.
+  st.applied_width = pw;
+  st.applied_height = ph;
   const Window& cur = win.read();
   if (cur.resolution.physical_width == pw && cur.resolution.physical_height == ph &&
       cur.resolution.platform_scale_factor == platform)
@@ -77,8 +80,6 @@ bool refresh_size(World& w, PlatformWindow& st, bool write_message) {
   win->resolution.physical_width = pw;
   win->resolution.physical_height = ph;
   win->resolution.platform_scale_factor = platform;
-  st.applied_width = pw;
-  st.applied_height = ph;
   if (write_message) w.write_message(WindowResized{st.entity, win.read().width(), win.read().height()});
   return write_message;
 }
@@ -100,6 +101,18 @@ void pump_events(World& w) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_DISPLAY_CHANGED: refresh_size(w, st, true); break;
+          // A minimised window has no drawable area: it reports 0 x 0 (nothing is drawn and the
+          // runner idles) until it is restored.
+          case SDL_WINDOWEVENT_MINIMIZED:
+            st.minimized = true;
+            refresh_size(w, st, true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_SHOWN:
+            st.minimized = false;
+            refresh_size(w, st, true);
+            break;
           case SDL_WINDOWEVENT_LEAVE: w.write_message(CursorMoved{std::nullopt, st.entity}); break;
           case SDL_WINDOWEVENT_FOCUS_LOST: {
             // Keys released while unfocused never arrive: release everything held, including

@@ -145,6 +145,59 @@ TEST(SdlInput, LosingTheFocusReleasesHeldKeysAlsoThosePressedJustBefore) {
   EXPECT_TRUE(keys.just_released(KeyCode::KeyA));
 }
 
+TEST(SdlWindowSettings, AMinimisedWindowReportsZeroSizeAndDrawsNothingUntilRestored) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  App app;
+  WindowPlugin wp;
+  wp.backend = WindowBackendKind::Sdl;
+  wp.primary_window.resolution.physical_width = 64;
+  wp.primary_window.resolution.physical_height = 48;
+  app.add_plugin(std::move(wp));
+  app.add_plugin(RenderPlugin{});
+  struct Resizes { std::vector<WindowResized> seen; };
+  app.init_resource<Resizes>();
+  app.add_system(Phase::Update, [](SystemContext& cx) {
+    for (const WindowResized& r : cx.read<WindowResized>()) cx.resource_mut<Resizes>()->seen.push_back(r);
+  }, "capture_resizes");
+  app.world().spawn(Camera{}, Transform{});
+  app.update_secs(0.016);
+  app.update_secs(0.016);
+  ASSERT_TRUE(app.world().has_resource<PlatformWindow>());
+  EXPECT_EQ(app.world().resource<RenderState>().last_frame.passes.size(), 1u);
+  EXPECT_TRUE(app.world().resource<Resizes>().seen.empty()) << "opening the window is no resize";
+  const Uint32 id = app.world().resource<PlatformWindow>().window->id();
+  auto push = [&](SDL_WindowEventID ev) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = id;
+    e.window.event = static_cast<Uint8>(ev);
+    SDL_PushEvent(&e);
+  };
+  auto size = [&] {
+    for (auto [e, win] : app.world().query<Entity, const Window>(With<PrimaryWindow>{})) {
+      (void)e;
+      return std::pair{win.physical_width(), win.physical_height()};
+    }
+    return std::pair{0u, 0u};
+  };
+  push(SDL_WINDOWEVENT_MINIMIZED);
+  app.update_secs(0.016);
+  EXPECT_EQ(size(), (std::pair{0u, 0u}));
+  EXPECT_TRUE(app.world().resource<RenderState>().last_frame.passes.empty());
+  auto& seen = app.world().resource_mut<Resizes>()->seen;
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].width, 0.0f);
+  seen.clear();
+  push(SDL_WINDOWEVENT_RESTORED);
+  app.update_secs(0.016);
+  EXPECT_EQ(size(), (std::pair{64u, 48u}));
+  EXPECT_EQ(app.world().resource<RenderState>().last_frame.passes.size(), 1u);
+  const auto& back = app.world().resource<Resizes>().seen;
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_FLOAT_EQ(back[0].width, 64.0f);
+  EXPECT_FLOAT_EQ(back[0].height, 48.0f);
+}
+
 TEST(SdlWindowSettings, ASizeSetThroughTheComponentResizesAndIsAnnounced) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   App app;

@@ -58,6 +58,7 @@ struct PlatformWindow {
   std::uint8_t applied_mode = 0;  // WindowMode
   bool applied_resizable = true;
   std::uint32_t applied_width = 0, applied_height = 0;
+  bool minimized = false;  // the window then reports a size of 0 x 0
 };
 
 }  // namespace engine
