@@ -123,6 +123,23 @@ TEST_F(AssetServerTest, DroppedHandlesFreeTheAssetAndTheNextRequestLoadsAgain) {
   EXPECT_EQ(log_->calls, 2);
 }
 
+TEST_F(AssetServerTest, LoadersRegisteredWhileLoadsRunLeaveThemIntact) {
+  // Loader threads look loaders up while the game registers more (and replaces "txt").
+  std::vector<Handle<Text>> handles;
+  for (int i = 0; i < 12; ++i) {
+    folder_.write("many/" + std::to_string(i) + ".txt", i % 2 ? "nap" : "alpha");
+    handles.push_back(load("many/" + std::to_string(i) + ".txt"));
+  }
+  for (int i = 0; i < 40; ++i) {
+    const std::string ext = i % 4 == 0 ? "txt" : "ext" + std::to_string(i);
+    engine::register_asset_loader<Text>(app_, {ext}, asset_test::text_loader(gate_, log_));
+  }
+  ASSERT_TRUE(step_until(app_, [&] {
+    return std::all_of(handles.begin(), handles.end(), [&](const auto& h) { return state(h) == LoadState::Loaded; });
+  }));
+  for (std::size_t i = 0; i < handles.size(); ++i) EXPECT_EQ(get(handles[i])->value, i % 2 ? "nap" : "alpha");
+}
+
 TEST(AssetServer, ShutdownFinishesRunningLoadsAndDropsQueuedOnes) {
   asset_test::TempFolder folder;
   for (int i = 0; i < 40; ++i) folder.write("nap" + std::to_string(i) + ".txt", "nap");
