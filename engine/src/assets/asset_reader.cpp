@@ -34,6 +34,10 @@ AssetReaderResult<std::vector<std::uint8_t>> read_file(const std::filesystem::pa
   if (std::filesystem::is_directory(status)) {
     return AssetReaderError::io(asset_path + ": is a directory");
   }
+  // A FIFO would block the loader thread (and the shutdown that joins it); a device has no end.
+  if (!std::filesystem::is_regular_file(status)) {
+    return AssetReaderError::io(asset_path + ": not a regular file");
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) return AssetReaderError::io(asset_path + ": " + std::strerror(errno));
   std::vector<std::uint8_t> bytes;

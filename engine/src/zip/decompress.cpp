@@ -129,6 +129,7 @@ Inflated run_lzma(lzma_stream& s, std::span<const std::uint8_t> in, std::uint64_
   }
   lzma_end(&s);
   if (produced > size) return finish({}, produced, size);
+  if (rc == LZMA_MEMLIMIT_ERROR) return fail(std::string(what) + " stream needs too much memory");
   if (rc != LZMA_STREAM_END) return fail(std::string("corrupt ") + what + " stream");
   return finish(out.take(), produced, size);
 }
@@ -140,6 +141,14 @@ Inflated lzma(std::uint16_t flags, std::span<const std::uint8_t> in, std::uint64
   if (in.size() < 9 || in[2] != 5 || in[3] != 0) return fail("corrupt LZMA header");
   std::vector<std::uint8_t> alone(13 + in.size() - 9);
   std::memcpy(alone.data(), in.data() + 4, 5);
+  // No match reaches further back than the data decoded so far, so a dictionary larger than the
+  // entry is never used; capping it keeps a damaged header from allocating up to 4 GiB.
+  const std::uint32_t dict = std::uint32_t{alone[1]} | std::uint32_t{alone[2]} << 8 |
+                             std::uint32_t{alone[3]} << 16 | std::uint32_t{alone[4]} << 24;
+  const auto needed = static_cast<std::uint32_t>(std::max<std::uint64_t>(size + 1, 4096));
+  if (dict > needed) {
+    for (int i = 0; i < 4; ++i) alone[1 + i] = static_cast<std::uint8_t>(needed >> (8 * i));
+  }
   std::uint64_t declared = (flags & 0x2u) ? UINT64_MAX : size;
   for (int i = 0; i < 8; ++i) alone[5 + i] = static_cast<std::uint8_t>(declared >> (8 * i));
   std::memcpy(alone.data() + 13, in.data() + 9, in.size() - 9);
@@ -149,8 +158,12 @@ Inflated lzma(std::uint16_t flags, std::span<const std::uint8_t> in, std::uint64
 }
 
 Inflated xz(std::span<const std::uint8_t> in, std::uint64_t size) {
+  // XZ blocks carry their own dictionary sizes, which encoders do not shrink to the data; the
+  // limit admits the usual presets (up to 64 MiB and more) and bounds what a damaged header can
+  // make the decoder allocate.
+  const std::uint64_t memlimit = std::max<std::uint64_t>(size, std::uint64_t{256} << 20) + (std::uint64_t{16} << 20);
   lzma_stream s = LZMA_STREAM_INIT;
-  if (lzma_stream_decoder(&s, UINT64_MAX, 0) != LZMA_OK) return fail("cannot start XZ decoder");
+  if (lzma_stream_decoder(&s, memlimit, 0) != LZMA_OK) return fail("cannot start XZ decoder");
   return run_lzma(s, in, size, "XZ");
 }
 

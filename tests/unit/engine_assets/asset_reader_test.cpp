@@ -1,6 +1,7 @@
 #include "engine/assets/asset_reader.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -22,6 +23,10 @@ class FileAssetReaderTest : public ::testing::Test {
     write("fonts/b.ttf", "");
     write("fonts/a.ttf.meta", "(meta)");
     write("../outside.txt", "secret");
+    // Names that are not regular files: reading them must neither block nor pass for a file.
+    std::filesystem::create_directories(root_ / "special");
+    ::mkfifo((root_ / "special/pipe.ttf").c_str(), 0600);
+    std::filesystem::create_symlink("/dev/zero", root_ / "special/zero.ttf");
   }
   void TearDown() override {
     std::filesystem::remove_all(base_);
@@ -46,6 +51,8 @@ TEST_F(FileAssetReaderTest, ReadsWholeFilesAndReportsErrorsByKind) {
       {"fonts/../../outside.txt", AssetReaderError::not_found("fonts/../../outside.txt")},
       {"/etc/hostname", AssetReaderError::not_found("/etc/hostname")},
       {"fonts", AssetReaderError::io("fonts: is a directory")},
+      {"special/pipe.ttf", AssetReaderError::io("special/pipe.ttf: not a regular file")},
+      {"special/zero.ttf", AssetReaderError::io("special/zero.ttf: not a regular file")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

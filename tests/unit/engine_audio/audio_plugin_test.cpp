@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "engine/core/app.hpp"
 #include "engine/core/commands.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/query.hpp"
 
 namespace {
@@ -126,6 +128,39 @@ TEST_F(AudioPluginTest, PausedSinkHoldsItsPlaceAndSilence) {
   app_.world().get_mut<AudioSink>(e)->play();
   app_.update_secs(kFrame);
   EXPECT_GT(sink(e)->frames_played(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a usable SDL output the plugin falls back to the null device, which still moves
+// playback on with the game clock, so sounds end and despawn as they would with a speaker.
+TEST(AudioPluginFallback, NoSdlOutputPlaysOnTheGameClock) {
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = before ? before : "";
+  ::setenv("SDL_AUDIODRIVER", "kelva_no_such_driver", 1);
+  engine::log::Capture capture;
+  App app;
+  app.add_plugin(engine::AudioPlugin(engine::AudioPlugin::Device::Sdl));
+  if (before) {
+    ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  } else {
+    ::unsetenv("SDL_AUDIODRIVER");
+  }
+
+  auto* device =
+      dynamic_cast<engine::audio::NullAudioDevice*>(app.world().resource<engine::AudioOutput>().device.get());
+  ASSERT_NE(device, nullptr);
+  EXPECT_TRUE(capture.contains_fragment("No audio output ("));
+  EXPECT_TRUE(capture.contains_fragment("); sounds play silently"));
+  Handle<AudioSource> source = app.world().resource_mut<Assets<AudioSource>>()->add(tone());
+  Entity e = app.world().spawn(AudioPlayer{source}, PlaybackSettings{.mode = PlaybackMode::Despawn});
+  for (int i = 0; i < 24; ++i) app.update_secs(kFrame);  // 0.4 s of the 0.5 s sound
+  ASSERT_TRUE(app.world().is_alive(e));
+  EXPECT_GT(app.world().get<AudioSink>(e)->frames_played(), 0u);
+  for (int i = 0; i < 12; ++i) app.update_secs(kFrame);
+  EXPECT_FALSE(app.world().is_alive(e));
 }
 
 }  // namespace

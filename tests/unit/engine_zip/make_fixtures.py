@@ -111,6 +111,20 @@ def flip(name, entries):
         f.write(blob)
 
 
+def big_dictionary(src, dst, entry):
+    """Copies src to dst with the LZMA properties of `entry` claiming a 4 GiB dictionary."""
+    with open(path(src), "rb") as f:
+        blob = bytearray(f.read())
+    with zipfile.ZipFile(path(src)) as z:
+        info = z.getinfo(entry)
+    name_len, extra_len = struct.unpack_from("<HH", blob, info.header_offset + 26)
+    start = info.header_offset + 30 + name_len + extra_len
+    struct.pack_into("<I", blob, start + 5, 0xFFFFFFFF)  # after version, size and the lc/lp/pb byte
+    with open(path(dst), "wb") as f:
+        f.write(blob)
+    cases.append((dst, entry, 14))
+
+
 def oversize(name):
     """Writes <name>.oversized with every entry's uncompressed size in the central directory
     raised to just under 1 GiB, as a damaged or hostile header would claim."""
@@ -163,6 +177,16 @@ def main():
     with open(path("zip64.zip"), "r+b") as f:
         f.seek(-22, os.SEEK_END)
         f.write(struct.pack("<IHHHHII", 0x06054B50, 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF))
+
+    # LZMA properties claiming a 4 GiB dictionary: the data never needs more than its own size.
+    big_dictionary("7z_lzma.zip", "lzma_big_dict.zip", "payload.txt")
+    big_dictionary("7z_lzma_no_eos.zip", "lzma_no_eos_big_dict.zip", "payload.txt")
+    # XZ with the largest usual preset dictionary (64 MiB) is read; one of 1.5 GiB is refused.
+    for name, dictionary in [("xz_64m.zip", "64MiB"), ("xz_1536m.zip", "1536MiB")]:
+        stream = subprocess.run(["xz", "-q", "-c", "--lzma2=dict=" + dictionary], input=DATA,
+                                check=True, stdout=subprocess.PIPE).stdout
+        raw_archive(name, [("xz.txt", 95, 0, stream, zlib.crc32(DATA), len(DATA))])
+    cases.append(("xz_64m.zip", "xz.txt", 95))
 
     for archive in sorted({c[0] for c in cases}):
         flip(archive, [c[1] for c in cases if c[0] == archive])

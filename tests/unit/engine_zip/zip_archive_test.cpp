@@ -44,6 +44,8 @@ const Readable kReadable[] = {
     {"zstd.zip", "zstd.txt", 93},             {"descriptor.zip", "stored.txt", 0},
     {"descriptor.zip", "deflate.txt", 8},     {"zip64.zip", "first.txt", 8},
     {"zip64.zip", "second.txt", 0},
+    {"lzma_big_dict.zip", "payload.txt", 14}, {"lzma_no_eos_big_dict.zip", "payload.txt", 14},
+    {"xz_64m.zip", "xz.txt", 95},
 };
 
 TEST(ZipArchive, ReadsEveryMethodToTheOriginalBytes) {
@@ -88,6 +90,7 @@ TEST(ZipArchive, UnreadableEntriesFailWithTheirKind) {
       {"zipcrypto.zip", "payload.txt", ZipErrorKind::CannotOpenEntry, "cannot open entry"},
       {"aes.zip", "payload.txt", ZipErrorKind::CannotOpenEntry, "cannot open entry"},
       {"python.zip", "missing.txt", ZipErrorKind::NotFound, "missing.txt"},
+      {"xz_1536m.zip", "xz.txt", ZipErrorKind::Corrupt, "XZ stream needs too much memory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.archive) + " " + c.entry);

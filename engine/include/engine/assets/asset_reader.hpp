@@ -52,7 +52,8 @@ using AssetReaderFactory = std::function<std::unique_ptr<AssetReader>()>;
 
 // The folder source: files under a root folder. Metadata files sit beside their asset with
 // ".meta" appended. Paths that would leave the root (absolute, or with ".." components) are
-// reported as not found.
+// reported as not found; names that are not regular files (directories, FIFOs, devices) are read
+// as input/output errors.
 class FileAssetReader final : public AssetReader {
  public:
   explicit FileAssetReader(std::filesystem::path root);
