@@ -49,7 +49,8 @@ RenderFrame extract_frame(World& world) {
   frame.atlas = atlas;
 
   const Window* window = detail::primary_window(world);
-  if (window != nullptr) {
+  // A window of no area (minimised) is neither cleared nor presented: it keeps its picture.
+  if (window != nullptr && window->physical_width() > 0 && window->physical_height() > 0) {
     frame.has_window = true;
     frame.window_width = window->physical_width();
     frame.window_height = window->physical_height();

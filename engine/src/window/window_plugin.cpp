@@ -107,9 +107,13 @@ void pump_events(World& w) {
             st.minimized = true;
             refresh_size(w, st, true);
             break;
+          // Any sign of being on screen again ends it, so a missed restore cannot leave it at 0 x 0.
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_MAXIMIZED:
           case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!st.minimized) break;
             st.minimized = false;
             refresh_size(w, st, true);
             break;

@@ -196,6 +196,16 @@ TEST(SdlWindowSettings, AMinimisedWindowReportsZeroSizeAndDrawsNothingUntilResto
   ASSERT_EQ(back.size(), 1u);
   EXPECT_FLOAT_EQ(back[0].width, 64.0f);
   EXPECT_FLOAT_EQ(back[0].height, 48.0f);
+  // Window managers differ in what they send on the way back; each sign of being shown restores.
+  for (SDL_WindowEventID again : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_SHOWN,
+                                  SDL_WINDOWEVENT_MAXIMIZED}) {
+    push(SDL_WINDOWEVENT_MINIMIZED);
+    app.update_secs(0.016);
+    EXPECT_EQ(size(), (std::pair{0u, 0u})) << again;
+    push(again);
+    app.update_secs(0.016);
+    EXPECT_EQ(size(), (std::pair{64u, 48u})) << again;
+  }
 }
 
 TEST(SdlWindowSettings, ASizeSetThroughTheComponentResizesAndIsAnnounced) {

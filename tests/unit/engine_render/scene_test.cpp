@@ -254,6 +254,24 @@ TEST_F(Extraction, UiItemsGoToTheDefaultUiCameraAfterWorldItems) {
   (void)overlay;
 }
 
+TEST_F(Extraction, AWindowOfNoAreaIsNeitherDrawnNorPresentedButImageTargetsAre) {
+  auto target = world().resource_mut<Assets<Image>>()->add(Image::render_target(8, 8));
+  Camera into;
+  into.target = RenderTarget::to_image(target);
+  into.order = -1;
+  world().spawn(into, Transform{});
+  EXPECT_TRUE(frame().has_window);
+  inject_resize(world(), 0, 0);  // minimised
+  const RenderFrame& minimised = frame();
+  EXPECT_FALSE(minimised.has_window);
+  ASSERT_EQ(minimised.passes.size(), 1u);
+  EXPECT_FALSE(minimised.passes[0].target.window);
+  inject_resize(world(), 100, 100);
+  const RenderFrame& restored = frame();
+  EXPECT_TRUE(restored.has_window);
+  EXPECT_EQ(restored.passes.size(), 2u);
+}
+
 TEST_F(Extraction, DefaultClearOnlyForTheFirstCameraOfATarget) {
   world().insert_resource(ClearColor{Color::linear(0.1f, 0.2f, 0.3f)});
   world().spawn(Camera{.order = 2}, Transform{});  // default clear, but not first
