@@ -10,6 +10,10 @@ namespace engine {
 
 namespace {
 
+// Marks a player whose playback has started, so that removing its sink stops it for good
+// instead of starting it again.
+struct AudioStarted {};
+
 // Despawns players whose sound ended with PlaybackMode::Despawn.
 void despawn_finished_audio(SystemContext& cx) {
   for (auto [e, sink, settings] : cx.query<Entity, const AudioSink, Opt<const PlaybackSettings>>()) {
@@ -23,7 +27,8 @@ void play_queued_audio(SystemContext& cx) {
   const auto* sources = cx.get_resource<Assets<AudioSource>>();
   if (!output || !output->device || !sources) return;
   for (auto [e, player, settings] :
-       cx.query<Entity, const AudioPlayer, Opt<const PlaybackSettings>>(Without<AudioSink>{})) {
+       cx.query<Entity, const AudioPlayer, Opt<const PlaybackSettings>>(Without<AudioSink>{},
+                                                                        Without<AudioStarted>{})) {
     const AudioSource* source = sources->get(player.source);
     if (!source) continue;  // still loading (or failed: the asset server logged it)
     const PlaybackSettings s = settings ? *settings : PlaybackSettings{};
@@ -33,7 +38,7 @@ void play_queued_audio(SystemContext& cx) {
                                                       .speed = s.speed,
                                                       .paused = s.paused,
                                                       .muted = s.muted});
-    cx.commands().entity(e).insert(AudioSink(std::move(control)));
+    cx.commands().entity(e).insert(AudioSink(std::move(control)), AudioStarted{});
   }
 }
 

@@ -119,6 +119,21 @@ TEST_F(AudioPluginTest, EndOfSoundFollowsThePlaybackMode) {
   EXPECT_EQ(device().mixer().stream_count(), 1u);
 }
 
+TEST_F(AudioPluginTest, RemovingTheSinkStopsTheSoundForGood) {
+  Entity e = spawn(PlaybackSettings{.mode = PlaybackMode::Loop});
+  for (int i = 0; i < 10; ++i) app_.update_secs(kFrame);
+  ASSERT_NE(sink(e), nullptr);
+  EXPECT_GT(peak(), 0.1f);
+  app_.world().remove<AudioSink>(e);
+  for (int i = 0; i < 10; ++i) {
+    app_.update_secs(kFrame);
+    EXPECT_EQ(sink(e), nullptr) << "started again in frame " << i;
+  }
+  EXPECT_EQ(peak(), 0.0f);
+  EXPECT_EQ(device().mixer().stream_count(), 0u);
+  EXPECT_TRUE(app_.world().is_alive(e));
+}
+
 TEST_F(AudioPluginTest, PausedSinkHoldsItsPlaceAndSilence) {
   Entity e = spawn(PlaybackSettings{.mode = PlaybackMode::Despawn, .paused = true});
   for (int i = 0; i < 120; ++i) app_.update_secs(kFrame);  // 2 s, longer than the sound
