@@ -71,16 +71,16 @@ def raw_archive(name, members):
         f.write(blob)
 
 
-def tool_archive(name, command, method):
+def tool_archive(name, command, method, data=DATA):
     """Runs an archiver on payload.txt in a scratch folder and keeps its archive."""
     with tempfile.TemporaryDirectory() as tmp:
         with open(os.path.join(tmp, "payload.txt"), "wb") as f:
-            f.write(DATA)
+            f.write(data)
         os.utime(os.path.join(tmp, "payload.txt"), (1700000000, 1700000000))
         subprocess.run(command + ["out.zip", "payload.txt"], cwd=tmp, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shutil.copyfile(os.path.join(tmp, "out.zip"), path(name))
-    if method is not None:
+    if method is not None and data is DATA:
         cases.append((name, "payload.txt", method))
 
 
@@ -192,6 +192,16 @@ def main():
         flip(archive, [c[1] for c in cases if c[0] == archive])
         if archive != "zip64.zip":  # its sizes live in the ZIP64 extra fields
             oversize(archive)
+
+    # A large, highly compressible payload: its entries decode through several buffer growths.
+    big = DATA[:4096] * 768
+    with open(path("big.bin"), "wb") as f:
+        f.write(big)
+    for method in ["Deflate64", "PPMd", "XZ", "LZMA", "BZip2", "Deflate"]:
+        tool_archive("big_%s.zip" % method.lower(), ["7z", "a", "-tzip", "-mm=" + method], None, big)
+    stream = subprocess.run(["zstd", "-q", "-19", "-c"], input=big, check=True,
+                            stdout=subprocess.PIPE).stdout
+    raw_archive("big_zstd.zip", [("payload.txt", 93, 0, stream, zlib.crc32(big), len(big))])
 
     # Broken and unreadable entries, each with its own archive.
     raw_archive("bad_crc.zip", [("bad.txt", 0, 0, DATA, zlib.crc32(DATA) ^ 1, len(DATA))])

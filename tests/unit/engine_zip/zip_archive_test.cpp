@@ -64,6 +64,23 @@ TEST(ZipArchive, ReadsEveryMethodToTheOriginalBytes) {
   }
 }
 
+TEST(ZipArchive, LargeEntriesDecodeThroughBufferGrowth) {
+  // 3 MiB compressed far below a sixteenth: decoding outgrows the first buffer several times.
+  std::ifstream in(kDir / "big.bin", std::ios::binary);
+  const std::vector<std::uint8_t> expected{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_EQ(expected.size(), 3u << 20);
+  for (const char* method : {"deflate64", "ppmd", "xz", "lzma", "bzip2", "deflate", "zstd"}) {
+    SCOPED_TRACE(method);
+    ZipArchive archive = open_fixture(std::string("big_") + method + ".zip");
+    const auto* entry = archive.find("payload.txt");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_LT(entry->compressed_size * 16, entry->uncompressed_size);
+    auto bytes = archive.read("payload.txt");
+    ASSERT_TRUE(bytes.ok()) << bytes.error().message;
+    EXPECT_TRUE(bytes.value() == expected);
+  }
+}
+
 TEST(ZipArchive, FlippedByteInAnyMethodIsAnError) {
   for (const auto& c : kReadable) {
     SCOPED_TRACE(std::string(c.archive) + " " + c.entry);
