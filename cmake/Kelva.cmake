@@ -11,6 +11,13 @@ if(KELVA_SANITIZE)
   add_link_options(-fsanitize=${KELVA_SANITIZE})
 endif()
 
+# In a fuzz build every library carries coverage and the sanitizers, so the fuzzers see into the code
+# they drive, not only into their own sources.
+if(KELVA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 function(kelva_add_subdirectory_if_present dir)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${dir})
