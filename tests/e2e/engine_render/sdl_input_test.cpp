@@ -15,6 +15,48 @@ namespace {
 
 using namespace engine;
 
+// Adds an offscreen SDL window of the given size to `app`.
+void add_sdl_window(App& app, std::uint32_t width, std::uint32_t height, bool exit_on_close = true) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  WindowPlugin wp;
+  wp.backend = WindowBackendKind::Sdl;
+  wp.exit_on_close = exit_on_close;
+  wp.primary_window.resolution.physical_width = width;
+  wp.primary_window.resolution.physical_height = height;
+  app.add_plugin(std::move(wp));
+}
+
+Uint32 window_id(const App& app) { return app.world().resource<PlatformWindow>().window->id(); }
+
+void push_key(Uint32 window, Uint32 type, SDL_Scancode sc, Uint8 repeat = 0) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.windowID = window;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = repeat;
+  e.key.keysym.scancode = sc;
+  SDL_PushEvent(&e);
+}
+
+void push_window_event(Uint32 window, SDL_WindowEventID event) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = window;
+  e.window.event = static_cast<Uint8>(event);
+  SDL_PushEvent(&e);
+}
+
+struct Resizes {
+  std::vector<WindowResized> seen;
+};
+
+void capture_resizes(App& app) {
+  app.init_resource<Resizes>();
+  app.add_system(Phase::Update, [](SystemContext& cx) {
+    for (const WindowResized& r : cx.read<WindowResized>()) cx.resource_mut<Resizes>()->seen.push_back(r);
+  }, "capture_resizes");
+}
+
 struct Captured {
   std::vector<KeyboardInput> keys;
   std::vector<MouseWheel> wheels;
@@ -22,14 +64,8 @@ struct Captured {
 };
 
 TEST(SdlInput, KeyTextIsPairedWithItsPressAndEventsBecomeMessages) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   App app;
-  WindowPlugin wp;
-  wp.backend = WindowBackendKind::Sdl;
-  wp.exit_on_close = false;
-  wp.primary_window.resolution.physical_width = 64;
-  wp.primary_window.resolution.physical_height = 64;
-  app.add_plugin(std::move(wp));
+  add_sdl_window(app, 64, 64, /*exit_on_close=*/false);
   app.init_resource<Captured>();
   app.add_system(Phase::Update, [](SystemContext& cx) {
     auto& c = cx.resource_mut<Captured>().get();
@@ -39,17 +75,9 @@ TEST(SdlInput, KeyTextIsPairedWithItsPressAndEventsBecomeMessages) {
   }, "capture");
   app.update_secs(0.016);
   ASSERT_TRUE(app.world().has_resource<PlatformWindow>());
-  const Uint32 id = app.world().resource<PlatformWindow>().window->id();
+  const Uint32 id = window_id(app);
 
-  auto key = [&](Uint32 type, SDL_Scancode sc, Uint8 repeat) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = id;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.repeat = repeat;
-    e.key.keysym.scancode = sc;
-    SDL_PushEvent(&e);
-  };
+  auto key = [&](Uint32 type, SDL_Scancode sc, Uint8 repeat) { push_key(id, type, sc, repeat); };
   auto text = [&](const char* t) {
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
@@ -74,11 +102,7 @@ TEST(SdlInput, KeyTextIsPairedWithItsPressAndEventsBecomeMessages) {
   wheel.wheel.preciseY = 2.0f;
   wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
   SDL_PushEvent(&wheel);
-  SDL_Event close{};
-  close.type = SDL_WINDOWEVENT;
-  close.window.windowID = id;
-  close.window.event = SDL_WINDOWEVENT_CLOSE;
-  SDL_PushEvent(&close);
+  push_window_event(id, SDL_WINDOWEVENT_CLOSE);
   app.update_secs(0.016);
 
   const Captured& c = app.world().resource<Captured>();
@@ -108,35 +132,17 @@ TEST(SdlInput, KeyTextIsPairedWithItsPressAndEventsBecomeMessages) {
 }
 
 TEST(SdlInput, LosingTheFocusReleasesHeldKeysAlsoThosePressedJustBefore) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   App app;
-  WindowPlugin wp;
-  wp.backend = WindowBackendKind::Sdl;
-  app.add_plugin(std::move(wp));
+  add_sdl_window(app, 1280, 720);
   app.update_secs(0.016);
   ASSERT_TRUE(app.world().has_resource<PlatformWindow>());
-  const Uint32 id = app.world().resource<PlatformWindow>().window->id();
-  auto push_key = [&](SDL_Scancode sc, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.windowID = id;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = sc;
-    SDL_PushEvent(&e);
-  };
-  auto push_focus_lost = [&] {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = id;
-    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    SDL_PushEvent(&e);
-  };
-  push_key(SDL_SCANCODE_W, true);  // held since an earlier frame
+  const Uint32 id = window_id(app);
+  push_key(id, SDL_KEYDOWN, SDL_SCANCODE_W);  // held since an earlier frame
   app.update_secs(0.016);
-  push_key(SDL_SCANCODE_SPACE, true);  // pressed in the same batch as the focus loss
-  push_key(SDL_SCANCODE_A, true);
-  push_key(SDL_SCANCODE_A, false);
-  push_focus_lost();
+  push_key(id, SDL_KEYDOWN, SDL_SCANCODE_SPACE);  // pressed in the same batch as the focus loss
+  push_key(id, SDL_KEYDOWN, SDL_SCANCODE_A);
+  push_key(id, SDL_KEYUP, SDL_SCANCODE_A);
+  push_window_event(id, SDL_WINDOWEVENT_FOCUS_LOST);
   app.update_secs(0.016);
   const auto& keys = app.world().resource<ButtonInput<KeyCode>>();
   EXPECT_TRUE(keys.get_pressed().empty());
@@ -146,33 +152,18 @@ TEST(SdlInput, LosingTheFocusReleasesHeldKeysAlsoThosePressedJustBefore) {
 }
 
 TEST(SdlWindowSettings, AMinimisedWindowReportsZeroSizeAndDrawsNothingUntilRestored) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   App app;
-  WindowPlugin wp;
-  wp.backend = WindowBackendKind::Sdl;
-  wp.primary_window.resolution.physical_width = 64;
-  wp.primary_window.resolution.physical_height = 48;
-  app.add_plugin(std::move(wp));
+  add_sdl_window(app, 64, 48);
   app.add_plugin(RenderPlugin{});
-  struct Resizes { std::vector<WindowResized> seen; };
-  app.init_resource<Resizes>();
-  app.add_system(Phase::Update, [](SystemContext& cx) {
-    for (const WindowResized& r : cx.read<WindowResized>()) cx.resource_mut<Resizes>()->seen.push_back(r);
-  }, "capture_resizes");
+  capture_resizes(app);
   app.world().spawn(Camera{}, Transform{});
   app.update_secs(0.016);
   app.update_secs(0.016);
   ASSERT_TRUE(app.world().has_resource<PlatformWindow>());
   EXPECT_EQ(app.world().resource<RenderState>().last_frame.passes.size(), 1u);
   EXPECT_TRUE(app.world().resource<Resizes>().seen.empty()) << "opening the window is no resize";
-  const Uint32 id = app.world().resource<PlatformWindow>().window->id();
-  auto push = [&](SDL_WindowEventID ev) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = id;
-    e.window.event = static_cast<Uint8>(ev);
-    SDL_PushEvent(&e);
-  };
+  const Uint32 id = window_id(app);
+  auto push = [&](SDL_WindowEventID ev) { push_window_event(id, ev); };
   auto size = [&] {
     for (auto [e, win] : app.world().query<Entity, const Window>(With<PrimaryWindow>{})) {
       (void)e;
@@ -209,18 +200,9 @@ TEST(SdlWindowSettings, AMinimisedWindowReportsZeroSizeAndDrawsNothingUntilResto
 }
 
 TEST(SdlWindowSettings, ASizeSetThroughTheComponentResizesAndIsAnnounced) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   App app;
-  WindowPlugin wp;
-  wp.backend = WindowBackendKind::Sdl;
-  wp.primary_window.resolution.physical_width = 64;
-  wp.primary_window.resolution.physical_height = 48;
-  app.add_plugin(std::move(wp));
-  struct Resizes { std::vector<WindowResized> seen; };
-  app.init_resource<Resizes>();
-  app.add_system(Phase::Update, [](SystemContext& cx) {
-    for (const WindowResized& r : cx.read<WindowResized>()) cx.resource_mut<Resizes>()->seen.push_back(r);
-  }, "capture_resizes");
+  add_sdl_window(app, 64, 48);
+  capture_resizes(app);
   app.update_secs(0.016);
   ASSERT_TRUE(app.world().has_resource<PlatformWindow>());
   for (auto [e, win] : app.world().query<Entity, Mut<Window>>(With<PrimaryWindow>{})) {
