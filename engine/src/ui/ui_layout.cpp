@@ -121,9 +121,9 @@ bool changed(SystemContext& cx) {
 }
 
 template <class... Cs>
-ComponentCounts count_components(SystemContext& cx) {
+ComponentCounts count_components(const World& w) {
     static_assert(sizeof...(Cs) == std::tuple_size_v<ComponentCounts>);
-    return ComponentCounts{cx.query<Entity>(With<Cs>{}).count()...};
+    return ComponentCounts{w.count<Cs>()...};
 }
 
 std::vector<CameraKey> camera_keys(World& w) {
@@ -479,7 +479,7 @@ void ui_layout(SystemContext& cx) {
     // Removed components leave no change mark: they show in the counts of the tracked components.
     const ComponentCounts counts =
         count_components<Node, Text, Parent, Children, ImageNode, ScrollPosition, Visibility, ZIndex, GlobalZIndex,
-                         BackgroundColor, BorderColor, BorderRadius, TextFont, TextColor, TextBlock, RenderLayers>(cx);
+                         BackgroundColor, BorderColor, BorderRadius, TextFont, TextColor, TextBlock, RenderLayers>(w);
     // Texts and images waiting for their font or image are measured again once an asset arrives.
     const bool assets_arrived = st.pending_assets && (cx.resource_changed<Assets<Font>>() || cx.resource_changed<Assets<Image>>() ||
                                                       cx.resource_changed<DefaultFont>());

@@ -71,6 +71,17 @@ TEST(WorldComponents, InsertGetRemoveTake) {
     EXPECT_EQ(*w.get<MoveOnly>(m)->p, 8);
 }
 
+TEST(WorldComponents, CountIsTheNumberOfEntitiesWithTheComponentHolesAside) {
+    World w;
+    EXPECT_EQ(w.count<Score>(), 0u);  // no storage yet
+    Entity a = w.spawn(Score{1});
+    w.spawn(Score{2}, Pos{});
+    w.spawn(Pos{});
+    w.remove<Score>(a);  // leaves a hole until the next flush
+    EXPECT_EQ(w.count<Score>(), 1u);
+    EXPECT_EQ(w.count<Pos>(), 2u);
+}
+
 TEST(WorldComponents, ReinsertCountsAsChangedNotAdded) {
     World w;
     Entity e = w.spawn(Score{1});

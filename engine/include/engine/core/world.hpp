@@ -59,6 +59,12 @@ public:
     bool despawn(Entity e);
     // Number of alive entities.
     std::size_t entity_count() const { return alive_count_; }
+    // Number of entities that have a C component.
+    template <class C>
+    std::size_t count() const {
+        const auto* s = storage_if<C>();
+        return s ? s->live() : 0;
+    }
     // Reserves room for `n` more entities and, for each type in Cs, `n` more components.
     template <class... Cs>
     void reserve(std::size_t n);
