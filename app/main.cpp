@@ -2,4 +2,6 @@
 
 #include "lib.hpp"
 
-int main(int argc, char** argv) { return client::main_entry(argc, argv); }
+int main(int argc, char** argv) {
+    return client::main_entry(argc, argv);
+}

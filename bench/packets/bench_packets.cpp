@@ -50,8 +50,7 @@ std::vector<ServerPackets> frame_messages() {
                              "Planet " + std::to_string(i)});
     }
     for (std::uint32_t i = 0; i < 32; ++i) {
-        out.push_back(Player{
-            7, {i, "pilot_" + std::to_string(i), static_cast<Faction>(i % 4)}, i * 1234, i * 321});
+        out.push_back(Player{7, {i, "pilot_" + std::to_string(i), static_cast<Faction>(i % 4)}, i * 1234, i * 321});
     }
     return out;
 }

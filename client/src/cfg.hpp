@@ -25,47 +25,47 @@ std::string builtin_configuration_text();
 
 // Everything `load_configuration` yields.
 struct LoadedConfiguration {
-  resources::ApplicationConfiguration application;
-  settings::Settings settings;
+    resources::ApplicationConfiguration application;
+    settings::Settings settings;
 };
 
 namespace detail {
 // One node of a configuration tree.
 struct Node {
-  enum class Kind : unsigned char { Null, Scalar, Sequence, Map };
-  Kind kind = Kind::Null;
-  std::string scalar;
-  std::vector<Node> items;                         // Sequence
-  std::vector<std::pair<std::string, Node>> map;   // Map, in source order
+    enum class Kind : unsigned char { Null, Scalar, Sequence, Map };
+    Kind kind = Kind::Null;
+    std::string scalar;
+    std::vector<Node> items;                        // Sequence
+    std::vector<std::pair<std::string, Node>> map;  // Map, in source order
 };
 }  // namespace detail
 
 // A built configuration: the merged tree of all sources.
 class LayeredConfig {
- public:
-  LayeredConfig();
-  // Merges a YAML text over the current values (maps key by key, anything else replaced).
-  // Returns the reader's error text on malformed YAML.
-  std::optional<std::string> add_yaml(std::string_view text);
-  // Merges the KELVA_* variables of `environment` ("NAME=VALUE" entries) over the current values.
-  void add_environment(const std::vector<std::string>& environment);
-  // Sets one key path (dot-separated) to a text value.
-  void set(std::string_view path, std::string value);
+public:
+    LayeredConfig();
+    // Merges a YAML text over the current values (maps key by key, anything else replaced).
+    // Returns the reader's error text on malformed YAML.
+    std::optional<std::string> add_yaml(std::string_view text);
+    // Merges the KELVA_* variables of `environment` ("NAME=VALUE" entries) over the current values.
+    void add_environment(const std::vector<std::string>& environment);
+    // Sets one key path (dot-separated) to a text value.
+    void set(std::string_view path, std::string value);
 
-  // The text at a key path; nothing when missing, null or not a scalar.
-  std::optional<std::string> get_string(std::string_view path) const;
-  // The number at a key path, from a scalar in decimal/exponent form, inf or nan.
-  std::optional<double> get_f64(std::string_view path) const;
+    // The text at a key path; nothing when missing, null or not a scalar.
+    std::optional<std::string> get_string(std::string_view path) const;
+    // The number at a key path, from a scalar in decimal/exponent form, inf or nan.
+    std::optional<double> get_f64(std::string_view path) const;
 
- private:
-  const detail::Node* find(std::string_view path) const;
-  detail::Node root_;
+private:
+    const detail::Node* find(std::string_view path) const;
+    detail::Node root_;
 };
 
 // What went wrong while building the layered configuration (malformed YAML, a `config` path
 // that is not a regular file, an unreadable file).
 struct BuildError {
-  std::string message;
+    std::string message;
 };
 
 // Builds the four sources. ReadConfig when `config_path` has no metadata.

@@ -12,7 +12,7 @@ namespace client::cli {
 inline constexpr int USAGE_EXIT_STATUS = 2;
 
 struct CommandLine {
-  std::optional<std::filesystem::path> config;  // an additional YAML configuration file
+    std::optional<std::filesystem::path> config;  // an additional YAML configuration file
 };
 
 // The parsed options, or the status the process must exit with: 0 after printing help to

@@ -16,14 +16,14 @@ struct HudClickable {};
 
 // Which user volume scales a sound.
 enum class AudioChannel : std::uint8_t {
-  Music = 0,
-  Effects = 1,
+    Music = 0,
+    Effects = 1,
 };
 
 // A sound's volume before the channel volume is applied; 1.0 is the file's own loudness.
 struct BaseVolume {
-  float value = 1.0f;
-  bool operator==(const BaseVolume&) const = default;
+    float value = 1.0f;
+    bool operator==(const BaseVolume&) const = default;
 };
 
 }  // namespace client::components

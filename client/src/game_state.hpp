@@ -3,41 +3,40 @@
 
 #include <array>
 #include <cstdint>
+#include <engine/core/state.hpp>
 #include <optional>
 #include <string_view>
-
-#include <engine/core/state.hpp>
 
 namespace client::game_state {
 
 enum class GameState : std::uint8_t {
-  LoadingPass1 = 0,
-  LoadingPass2 = 1,
-  PreAuthentication = 2,
-  RegisterCredentials = 3,
-  Register = 4,
-  AwaitRegister = 5,
-  SignInCredentials = 6,
-  SignIn = 7,
-  AwaitSignIn = 8,
-  Settings = 9,
-  ShowLobbies = 10,
-  CreateLobby = 11,
-  AwaitCreateLobby = 12,
-  JoinLobbyPassword = 13,
-  AwaitJoinLobby = 14,
-  InLobby = 15,
-  AwaitLeaveLobby = 16,
-  AwaitStartLobby = 17,
-  ConnectGameServer = 18,
-  LoginGameServer = 19,
-  FactionSelection = 20,
-  FactionSelected = 21,
-  AwaitJoin = 22,
-  ShipSelection = 23,
-  ShipSelected = 24,
-  AwaitShip = 25,
-  Game = 26,
+    LoadingPass1 = 0,
+    LoadingPass2 = 1,
+    PreAuthentication = 2,
+    RegisterCredentials = 3,
+    Register = 4,
+    AwaitRegister = 5,
+    SignInCredentials = 6,
+    SignIn = 7,
+    AwaitSignIn = 8,
+    Settings = 9,
+    ShowLobbies = 10,
+    CreateLobby = 11,
+    AwaitCreateLobby = 12,
+    JoinLobbyPassword = 13,
+    AwaitJoinLobby = 14,
+    InLobby = 15,
+    AwaitLeaveLobby = 16,
+    AwaitStartLobby = 17,
+    ConnectGameServer = 18,
+    LoginGameServer = 19,
+    FactionSelection = 20,
+    FactionSelected = 21,
+    AwaitJoin = 22,
+    ShipSelection = 23,
+    ShipSelected = 24,
+    AwaitShip = 25,
+    Game = 26,
 };
 
 // Number of states.

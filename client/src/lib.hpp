@@ -1,14 +1,13 @@
 #pragma once
 // The client's start-up: the executable's entry, the application assembly, the effect player.
 
+#include <engine/audio/audio.hpp>
+#include <engine/core/app.hpp>
+#include <engine/window/window.hpp>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <variant>
-
-#include <engine/audio/audio.hpp>
-#include <engine/core/app.hpp>
-#include <engine/window/window.hpp>
 
 #include "config_error.hpp"
 
@@ -16,8 +15,8 @@ namespace client {
 
 // Which platform backends the application uses (tests run headless with the null audio device).
 struct Backends {
-  engine::WindowBackendKind window = engine::WindowBackendKind::Sdl;
-  engine::AudioPlugin::Device audio = engine::AudioPlugin::Device::Sdl;
+    engine::WindowBackendKind window = engine::WindowBackendKind::Sdl;
+    engine::AudioPlugin::Device audio = engine::AudioPlugin::Device::Sdl;
 };
 
 // Loads the configuration and assembles the application; a ConfigError instead when the

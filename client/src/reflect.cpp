@@ -28,28 +28,26 @@ static_assert(requires(const resources::OwnId& o) { o.id; });
 static_assert(requires(const resources::VisibleHudElements& v) { v.teamlist, v.messages, v.refit; });
 [[maybe_unused]] void field_counts(const resources::Message& m, const resources::MessageBuffer& b,
                                    const resources::OwnId& o, const resources::VisibleHudElements& v) {
-  [[maybe_unused]] const auto& [m1, m2, m3] = m;
-  [[maybe_unused]] const auto& [b1] = b;
-  [[maybe_unused]] const auto& [o1] = o;
-  [[maybe_unused]] const auto& [v1, v2, v3] = v;
+    [[maybe_unused]] const auto& [m1, m2, m3] = m;
+    [[maybe_unused]] const auto& [b1] = b;
+    [[maybe_unused]] const auto& [o1] = o;
+    [[maybe_unused]] const auto& [v1, v2, v3] = v;
 }
 
 }  // namespace
 
 const StructInfo Reflect<resources::Message>::info{"client::resources::Message", "", message_fields};
-const StructInfo Reflect<resources::MessageBuffer>::info{"client::resources::MessageBuffer", "",
-                                                         message_buffer_fields};
+const StructInfo Reflect<resources::MessageBuffer>::info{"client::resources::MessageBuffer", "", message_buffer_fields};
 const StructInfo Reflect<resources::OwnId>::info{
-    "client::resources::OwnId", " Represents the own network id as assigned by the server after login.",
-    own_id_fields};
+    "client::resources::OwnId", " Represents the own network id as assigned by the server after login.", own_id_fields};
 const StructInfo Reflect<resources::VisibleHudElements>::info{"client::resources::VisibleHudElements", "",
                                                               visible_hud_elements_fields};
 
 std::optional<std::size_t> StructInfo::index_of(std::string_view field_name) const {
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i].name == field_name) return i;
-  }
-  return std::nullopt;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].name == field_name) return i;
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -61,13 +59,15 @@ constexpr std::array<const StructInfo*, 4> registry{
 };
 }  // namespace
 
-std::span<const StructInfo* const> registered_structs() { return registry; }
+std::span<const StructInfo* const> registered_structs() {
+    return registry;
+}
 
 const StructInfo* find_struct(std::string_view type_path) {
-  for (const StructInfo* info : registry) {
-    if (info->type_path == type_path) return info;
-  }
-  return nullptr;
+    for (const StructInfo* info : registry) {
+        if (info->type_path == type_path) return info;
+    }
+    return nullptr;
 }
 
 }  // namespace client::reflect

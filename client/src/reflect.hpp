@@ -11,18 +11,18 @@ namespace client::reflect {
 
 // One field of a record.
 struct FieldInfo {
-  std::string_view name;
-  std::string_view doc;  // empty when the field has none
+    std::string_view name;
+    std::string_view doc;  // empty when the field has none
 };
 
 // One registered record.
 struct StructInfo {
-  std::string_view type_path;          // full path, e.g. "client::resources::Message"
-  std::string_view doc;                // doc text of the type, empty when it has none
-  std::span<const FieldInfo> fields;   // in declaration order
+    std::string_view type_path;         // full path, e.g. "client::resources::Message"
+    std::string_view doc;               // doc text of the type, empty when it has none
+    std::span<const FieldInfo> fields;  // in declaration order
 
-  // Index of the field with that name; nullopt for any other name.
-  std::optional<std::size_t> index_of(std::string_view field_name) const;
+    // Index of the field with that name; nullopt for any other name.
+    std::optional<std::size_t> index_of(std::string_view field_name) const;
 };
 
 // Specialised for every reflected record T with `static const StructInfo info`.
@@ -37,7 +37,7 @@ const StructInfo* find_struct(std::string_view type_path);
 // The reflection information of T.
 template <class T>
 const StructInfo& info_of() {
-  return Reflect<T>::info;
+    return Reflect<T>::info;
 }
 
 }  // namespace client::reflect
@@ -52,18 +52,18 @@ struct VisibleHudElements;
 namespace client::reflect {
 template <>
 struct Reflect<resources::Message> {
-  static const StructInfo info;
+    static const StructInfo info;
 };
 template <>
 struct Reflect<resources::MessageBuffer> {
-  static const StructInfo info;
+    static const StructInfo info;
 };
 template <>
 struct Reflect<resources::OwnId> {
-  static const StructInfo info;
+    static const StructInfo info;
 };
 template <>
 struct Reflect<resources::VisibleHudElements> {
-  static const StructInfo info;
+    static const StructInfo info;
 };
 }  // namespace client::reflect

@@ -3,15 +3,14 @@
 
 #include <cstdint>
 #include <deque>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <variant>
-
 #include <engine/core/entity.hpp>
 #include <engine/core/timer.hpp>
 #include <engine/render/color.hpp>
 #include <model/faction.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
 
 #include "assets/theme.hpp"
 #include "config_error.hpp"
@@ -21,49 +20,49 @@ namespace client::resources {
 
 // How `assets.path` is read.
 class AssetsFormat {
- public:
-  enum Value : std::uint8_t {
-    Folder = 0,  // a plain folder
-    Zip = 1,     // one zip archive
-  };
-  constexpr AssetsFormat(Value value = Folder) : value_(value) {}  // NOLINT: implicit by design
-  constexpr operator Value() const { return value_; }              // NOLINT: implicit by design
+public:
+    enum Value : std::uint8_t {
+        Folder = 0,  // a plain folder
+        Zip = 1,     // one zip archive
+    };
+    constexpr AssetsFormat(Value value = Folder) : value_(value) {}  // NOLINT: implicit by design
+    constexpr operator Value() const { return value_; }              // NOLINT: implicit by design
 
-  // "folder" or "zip" in any letter case; anything else (blanks included) is ParseConfig
-  // "Possible asset format: Folder or Zip".
-  static std::variant<AssetsFormat, ConfigError> parse(std::string_view text);
+    // "folder" or "zip" in any letter case; anything else (blanks included) is ParseConfig
+    // "Possible asset format: Folder or Zip".
+    static std::variant<AssetsFormat, ConfigError> parse(std::string_view text);
 
- private:
-  Value value_;
+private:
+    Value value_;
 };
 
 // The start-up configuration; inserted once, never changed.
 struct ApplicationConfiguration {
-  std::string lobby_base_url;
-  std::string assets_path;
-  AssetsFormat assets_format = AssetsFormat::Folder;
-  bool operator==(const ApplicationConfiguration&) const = default;
+    std::string lobby_base_url;
+    std::string assets_path;
+    AssetsFormat assets_format = AssetsFormat::Folder;
+    bool operator==(const ApplicationConfiguration&) const = default;
 };
 
 // Represents the own network id as assigned by the server after login.
 struct OwnId {
-  std::optional<std::uint32_t> id;
+    std::optional<std::uint32_t> id;
 };
 
 // Switches of the HUD: team list, message box and refit panel.
 struct VisibleHudElements {
-  bool teamlist = true;
-  bool messages = true;
-  bool refit = false;
+    bool teamlist = true;
+    bool messages = true;
+    bool refit = false;
 };
 
 // One game message.
 struct Message {
-  std::string text;
-  model::faction::Faction faction = model::faction::Faction::Unknown;
-  // Real time in seconds when the message was received.
-  double received_secs = 0.0;
-  bool operator==(const Message&) const = default;
+    std::string text;
+    model::faction::Faction faction = model::faction::Faction::Unknown;
+    // Real time in seconds when the message was received.
+    double received_secs = 0.0;
+    bool operator==(const Message&) const = default;
 };
 
 // Most game messages kept.
@@ -71,7 +70,7 @@ inline constexpr std::size_t MESSAGE_BUFFER_CAPACITY = 20;
 
 // The game messages, newest first, at most MESSAGE_BUFFER_CAPACITY.
 struct MessageBuffer {
-  std::deque<Message> messages;
+    std::deque<Message> messages;
 };
 
 // Adds a message at the front, dropping the oldest when the buffer is full.
@@ -79,25 +78,25 @@ void push_message(MessageBuffer& buffer, Message message);
 
 // A transient text shown for a few seconds; in the error colour when `is_error`.
 struct NotificationMessage {
-  std::string text;
-  bool is_error = false;
+    std::string text;
+    bool is_error = false;
 };
 
 // A pending delayed switch of the game state.
 struct SwitchGameStateTimer {
-  engine::Timer timer;
-  game_state::GameState state = game_state::GameState::LoadingPass1;
+    engine::Timer timer;
+    game_state::GameState state = game_state::GameState::LoadingPass1;
 };
 
 // Round-trip time to the game server in seconds, smoothed.
 struct RoundTripTime {
-  double value = 0.0;
+    double value = 0.0;
 };
 
 // The widget with keyboard focus and its border colour before it got focus.
 struct FocusElement {
-  engine::Entity entity;
-  engine::Color border_color;
+    engine::Entity entity;
+    engine::Color border_color;
 };
 
 }  // namespace client::resources

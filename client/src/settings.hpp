@@ -9,14 +9,14 @@ namespace client::settings {
 
 // The two channel volumes, each 0.0 to 1.0.
 struct Settings {
-  float music = 1.0f;
-  float effects = 1.0f;
-  bool operator==(const Settings&) const = default;
+    float music = 1.0f;
+    float effects = 1.0f;
+    bool operator==(const Settings&) const = default;
 };
 
 // A failed file-system operation, with its text.
 struct IoError {
-  std::string message;
+    std::string message;
 };
 
 // KELVA_SETTINGS_FILE when set and not empty; else $HOME/Library/Application Support/Kelva/

@@ -84,8 +84,8 @@ inline auto fields(SpatialForce& v) {
 static_assert(std::variant_size_v<ClientPackets> == variant_count);
 
 std::string debug_string(const ClientVersion& version) {
-    return "ClientVersion(" + std::to_string(version.major) + ", " + std::to_string(version.minor) +
-           ", " + std::to_string(version.patch) + ")";
+    return "ClientVersion(" + std::to_string(version.major) + ", " + std::to_string(version.minor) + ", " +
+           std::to_string(version.patch) + ")";
 }
 
 void encode_into(const ClientPackets& packet, Bytes& out) {

@@ -64,12 +64,8 @@ void Reader::fail_bool(std::uint8_t b) {
 }
 
 void Reader::fail_marker(std::uint8_t b, int max_marker) {
-    const char* type = max_marker == 251   ? "u16"
-                       : max_marker == 252 ? "u32"
-                       : max_marker == 253 ? "u64"
-                                           : "u128";
-    fail(DecodeErrorKind::InvalidVarintMarker,
-         "invalid varint marker " + std::to_string(b) + " for " + type);
+    const char* type = max_marker == 251 ? "u16" : max_marker == 252 ? "u32" : max_marker == 253 ? "u64" : "u128";
+    fail(DecodeErrorKind::InvalidVarintMarker, "invalid varint marker " + std::to_string(b) + " for " + type);
 }
 
 void Reader::fail_variant(std::uint32_t count) {

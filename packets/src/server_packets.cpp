@@ -29,15 +29,14 @@ inline auto fields(Planet& v) {
     return std::tie(v.id, v.position, v.flags, v.faction, v.armies, v.name);
 }
 inline auto fields(OwnShip& v) {
-    return std::tie(v.id, v.user_id, v.shiptype, v.shipstatus, v.position, v.direction, v.kills,
-                    v.damage_dealt, v.energy_percent, v.velocity, v.velocity_percent,
-                    v.max_velocity, v.shield_percent, v.hull_percent, v.engine_heat_percent,
-                    v.torpedo_heat_percent, v.phaser_heat_percent, v.armies, v.armies_percent,
+    return std::tie(v.id, v.user_id, v.shiptype, v.shipstatus, v.position, v.direction, v.kills, v.damage_dealt,
+                    v.energy_percent, v.velocity, v.velocity_percent, v.max_velocity, v.shield_percent, v.hull_percent,
+                    v.engine_heat_percent, v.torpedo_heat_percent, v.phaser_heat_percent, v.armies, v.armies_percent,
                     v.scan_range, v.cloak_scan_range);
 }
 inline auto fields(OtherShip& v) {
-    return std::tie(v.id, v.user_id, v.shiptype, v.shipstatus, v.position, v.direction, v.kills,
-                    v.velocity, v.shield_percent, v.armies);
+    return std::tie(v.id, v.user_id, v.shiptype, v.shipstatus, v.position, v.direction, v.kills, v.velocity,
+                    v.shield_percent, v.armies);
 }
 inline auto fields(HiddenShip& v) {
     return std::tie(v.id, v.user_id, v.shiptype, v.shipstatus, v.kills, v.armies);
@@ -49,8 +48,8 @@ inline auto fields(SpatialForceBeam& v) {
     return std::tie(v.id, v.lifetime, v.position, v.owner_id, v.kind);
 }
 inline auto fields(Torpedo& v) {
-    return std::tie(v.id, v.lifetime, v.status, v.faction, v.owner_ship_id, v.position, v.direction,
-                    v.velocity, v.is_plasma);
+    return std::tie(v.id, v.lifetime, v.status, v.faction, v.owner_ship_id, v.position, v.direction, v.velocity,
+                    v.is_plasma);
 }
 
 static_assert(std::variant_size_v<ServerPackets> == variant_count);

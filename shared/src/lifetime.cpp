@@ -27,12 +27,10 @@ void tick_counter(engine::SystemContext& cx) {
 }
 
 void handle(engine::SystemContext& cx) {
-    const model::Duration d =
-        model::Duration::from_chrono(cx.resource<engine::Time<engine::Virtual>>().delta());
+    const model::Duration d = model::Duration::from_chrono(cx.resource<engine::Time<engine::Virtual>>().delta());
     engine::World& world = cx.world();
     auto commands = cx.commands();
-    for (auto [entity, lifetime] :
-         cx.query<engine::Entity, engine::Mut<model::RemainingLifetime>>()) {
+    for (auto [entity, lifetime] : cx.query<engine::Entity, engine::Mut<model::RemainingLifetime>>()) {
         const model::Duration remaining = lifetime.read().value;
         if (remaining >= d) {
             if (!d.is_zero()) lifetime->value = remaining.minus(d);

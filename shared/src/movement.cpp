@@ -39,8 +39,7 @@ void MovementPlugin::build(engine::App& app) {
     if (!app.world().has_resource<model::resources::ShipConfigurations>()) {
         app.init_resource<model::resources::ShipConfigurations>();
     }
-    app.add_system(engine::Phase::FixedUpdate, handle_undocked,
-                   "shared::movement::handle_undocked");
+    app.add_system(engine::Phase::FixedUpdate, handle_undocked, "shared::movement::handle_undocked");
     app.add_system(engine::Phase::FixedUpdate, handle_orbit, "shared::movement::handle_orbit");
     app.add_system(engine::Phase::FixedUpdate, handle_docks, "shared::movement::handle_docks")
         .after("shared::movement::handle_undocked");
@@ -48,8 +47,7 @@ void MovementPlugin::build(engine::App& app) {
 
 void handle_undocked(engine::SystemContext& cx) {
     const float dt = fixed_step(cx).as_secs_f32();
-    for (auto [position, direction, velocity] :
-         cx.query<engine::Mut<Position>, const Direction, const Velocity>(
+    for (auto [position, direction, velocity] : cx.query<engine::Mut<Position>, const Direction, const Velocity>(
              engine::Without<Docked>{}, engine::Without<Orbit>{})) {
         const float a = direction.value * DEG_TO_RAD;
         const float distance = velocity.value * calc::position::DISTANCE_PER_SPEED_UNIT;
@@ -64,17 +62,15 @@ void handle_orbit(engine::SystemContext& cx) {
     engine::World& world = cx.world();
     auto commands = cx.commands();
     for (auto [entity, position, direction, velocity, orbit] :
-         cx.query<engine::Entity, engine::Mut<Position>, engine::Mut<Direction>,
-                  engine::Mut<Velocity>, const Orbit>(engine::Without<Planet>{})) {
-        const Position* planet =
-            world.has<Planet>(orbit.value) ? world.get<Position>(orbit.value) : nullptr;
+         cx.query<engine::Entity, engine::Mut<Position>, engine::Mut<Direction>, engine::Mut<Velocity>, const Orbit>(
+             engine::Without<Planet>{})) {
+        const Position* planet = world.has<Planet>(orbit.value) ? world.get<Position>(orbit.value) : nullptr;
         if (planet == nullptr) {
             commands.entity(entity).remove<Orbit>();
             continue;
         }
         const Position centre = *planet;
-        calc::position::update_orbit_position(position.get(), direction.get(), velocity.get(),
-                                              centre, step);
+        calc::position::update_orbit_position(position.get(), direction.get(), velocity.get(), centre, step);
     }
 }
 
@@ -96,8 +92,7 @@ void handle_docks(engine::SystemContext& cx) {
         const float a = calc::angle::norm((carrier_direction->value + slot_angle) * DEG_TO_RAD);
         const Position p{carrier_position->x + DOCKING_DISTANCE * std::sin(a),
                          carrier_position->y + DOCKING_DISTANCE * std::cos(a)};
-        const float heading =
-            calc::angle::heading_degrees(calc::angle::norm(a - calc::angle::QUARTER_TURN));
+        const float heading = calc::angle::heading_degrees(calc::angle::norm(a - calc::angle::QUARTER_TURN));
         position.get() = p;
         direction.get() = Direction{heading};
     }

@@ -5,221 +5,238 @@
 namespace fakes {
 
 ScriptedWorld ScriptedWorld::demo() {
-  using sp::Faction;
-  ScriptedWorld w;
-  w.players = {
-      sp::Player{0, {1, "alice", Faction::Team1}, 12, 3},
-      sp::Player{0, {2, "bob", Faction::Team2}, 4, 9},
-  };
-  w.planets = {
-      sp::Planet{10, {-20000.0f, 15000.0f}, 0x03, Faction::Team1, 12, "Earth"},
-      sp::Planet{11, {20000.0f, 15000.0f}, 0x01, Faction::Team2, 8, "Romulus"},
-      sp::Planet{12, {-20000.0f, -15000.0f}, 0x04, Faction::Neutral, 3, "Vega"},
-      sp::Planet{13, {20000.0f, -15000.0f}, 0x00, Faction::Team2, 5, "Remus"},
-  };
-  sp::OtherShip a;
-  a.id = 201;
-  a.user_id = 1;
-  a.shiptype = sp::ShipType::Cruiser;
-  a.position = {-3000.0f, 2000.0f};
-  a.direction = 90.0f;
-  a.velocity = 2.0f;
-  a.shield_percent = 80;
-  sp::OtherShip b = a;
-  b.id = 202;
-  b.user_id = 2;
-  b.shiptype = sp::ShipType::Destroyer;
-  b.position = {4000.0f, -1000.0f};
-  b.direction = 270.0f;
-  w.ships = {a, b};
-  w.torpedoes = {sp::Torpedo{301, 1000, sp::TorpedoStatus::Armed, Faction::Team1, 201, {-2500.0f, 2000.0f}, 90.0f, 12.0f, false}};
-  w.phasers = {sp::Phaser{401, 500, {3900.0f, -1000.0f}, 201}};
-  w.beams = {sp::SpatialForceBeam{501, 500, {4000.0f, -1000.0f}, 201, packets::SpatialForceKind::Tractor}};
-  return w;
+    using sp::Faction;
+    ScriptedWorld w;
+    w.players = {
+        sp::Player{0, {1, "alice", Faction::Team1}, 12, 3},
+        sp::Player{0, {2, "bob", Faction::Team2}, 4, 9},
+    };
+    w.planets = {
+        sp::Planet{10, {-20000.0f, 15000.0f}, 0x03, Faction::Team1, 12, "Earth"},
+        sp::Planet{11, {20000.0f, 15000.0f}, 0x01, Faction::Team2, 8, "Romulus"},
+        sp::Planet{12, {-20000.0f, -15000.0f}, 0x04, Faction::Neutral, 3, "Vega"},
+        sp::Planet{13, {20000.0f, -15000.0f}, 0x00, Faction::Team2, 5, "Remus"},
+    };
+    sp::OtherShip a;
+    a.id = 201;
+    a.user_id = 1;
+    a.shiptype = sp::ShipType::Cruiser;
+    a.position = {-3000.0f, 2000.0f};
+    a.direction = 90.0f;
+    a.velocity = 2.0f;
+    a.shield_percent = 80;
+    sp::OtherShip b = a;
+    b.id = 202;
+    b.user_id = 2;
+    b.shiptype = sp::ShipType::Destroyer;
+    b.position = {4000.0f, -1000.0f};
+    b.direction = 270.0f;
+    w.ships = {a, b};
+    w.torpedoes = {sp::Torpedo{
+        301, 1000, sp::TorpedoStatus::Armed, Faction::Team1, 201, {-2500.0f, 2000.0f}, 90.0f, 12.0f, false}};
+    w.phasers = {sp::Phaser{401, 500, {3900.0f, -1000.0f}, 201}};
+    w.beams = {sp::SpatialForceBeam{501, 500, {4000.0f, -1000.0f}, 201, packets::SpatialForceKind::Tractor}};
+    return w;
 }
 
 std::variant<std::unique_ptr<FakeGameServer>, std::string> FakeGameServer::start(const FakeGameServerOptions& options) {
-  std::unique_ptr<FakeGameServer> s(new FakeGameServer());
-  s->options_ = options;
-  QuicTestServerOptions q;
-  q.host = options.host;
-  q.port = options.port;
-  q.cert_file = options.cert_file;
-  q.key_file = options.key_file;
-  q.idle_timeout = options.idle_timeout;
-  q.tick = std::chrono::milliseconds(options.tick_rate == 0 ? 50 : 1000 / options.tick_rate);
-  FakeGameServer* self = s.get();
-  QuicTestServerHandlers h;
-  h.connected = [self](PeerId p) { self->on_connected(p); };
-  h.datagram = [self](PeerId p, std::span<const std::uint8_t> m) { self->on_datagram(p, m); };
-  h.disconnected = [self](PeerId p) { self->on_disconnected(p); };
-  h.tick = [self] { self->on_tick(); };
-  auto started = QuicTestServer::start(q, std::move(h));
-  if (auto* e = std::get_if<std::string>(&started)) return *e;
-  s->quic_ = std::get<std::unique_ptr<QuicTestServer>>(std::move(started));
-  return s;
+    std::unique_ptr<FakeGameServer> s(new FakeGameServer());
+    s->options_ = options;
+    QuicTestServerOptions q;
+    q.host = options.host;
+    q.port = options.port;
+    q.cert_file = options.cert_file;
+    q.key_file = options.key_file;
+    q.idle_timeout = options.idle_timeout;
+    q.tick = std::chrono::milliseconds(options.tick_rate == 0 ? 50 : 1000 / options.tick_rate);
+    FakeGameServer* self = s.get();
+    QuicTestServerHandlers h;
+    h.connected = [self](PeerId p) { self->on_connected(p); };
+    h.datagram = [self](PeerId p, std::span<const std::uint8_t> m) { self->on_datagram(p, m); };
+    h.disconnected = [self](PeerId p) { self->on_disconnected(p); };
+    h.tick = [self] { self->on_tick(); };
+    auto started = QuicTestServer::start(q, std::move(h));
+    if (auto* e = std::get_if<std::string>(&started)) return *e;
+    s->quic_ = std::get<std::unique_ptr<QuicTestServer>>(std::move(started));
+    return s;
 }
 
-FakeGameServer::~FakeGameServer() { stop(); }
+FakeGameServer::~FakeGameServer() {
+    stop();
+}
 
-std::uint16_t FakeGameServer::port() const { return quic_->port(); }
-engine::net::SocketAddress FakeGameServer::address() const { return quic_->address(); }
+std::uint16_t FakeGameServer::port() const {
+    return quic_->port();
+}
+engine::net::SocketAddress FakeGameServer::address() const {
+    return quic_->address();
+}
 
-void FakeGameServer::send(PeerId peer, const sp::ServerPackets& packet) { quic_->send(peer, sp::encode(packet)); }
+void FakeGameServer::send(PeerId peer, const sp::ServerPackets& packet) {
+    quic_->send(peer, sp::encode(packet));
+}
 
 sp::Metadata FakeGameServer::metadata() const {
-  sp::Metadata m;
-  m.version = options_.version;
-  m.tick_rate = options_.tick_rate;
-  m.tick_count = tick_count_;
-  m.universe_size = options_.universe_size;
-  return m;
+    sp::Metadata m;
+    m.version = options_.version;
+    m.tick_rate = options_.tick_rate;
+    m.tick_count = tick_count_;
+    m.universe_size = options_.universe_size;
+    return m;
 }
 
 sp::Player FakeGameServer::own_player(const FakeUser& user) const {
-  return sp::Player{user.id, {user.id, user.name, user.faction}, 0, 0};
+    return sp::Player{user.id, {user.id, user.name, user.faction}, 0, 0};
 }
 
 void FakeGameServer::on_connected(PeerId peer) {
-  sp::Metadata m;
-  {
-    std::lock_guard lock(mutex_);
-    m = metadata();
-  }
-  send(peer, m);
+    sp::Metadata m;
+    {
+        std::lock_guard lock(mutex_);
+        m = metadata();
+    }
+    send(peer, m);
 }
 
 void FakeGameServer::on_datagram(PeerId peer, std::span<const std::uint8_t> bytes) {
-  auto decoded = cp::decode(bytes);
-  std::vector<sp::ServerPackets> answers;
-  {
-    std::lock_guard lock(mutex_);
-    if (!decoded) {
-      ++undecodable_;
-      changed_.notify_all();
-      return;
-    }
-    const cp::ClientPackets& packet = decoded.value();
-    received_.push_back({peer, packet});
-    changed_.notify_all();
-    if (const auto* ping = std::get_if<cp::Ping>(&packet)) {
-      answers.push_back(sp::Pong{ping->time});
-    } else if (const auto* login = std::get_if<cp::Login>(&packet)) {
-      if (refuse_) {
-        answers.push_back(*refuse_);
-      } else {
-        auto it = users_.find(peer);
-        if (it == users_.end()) {
-          FakeUser u;
-          u.id = next_user_id_++;
-          u.name = login->username;
-          u.game_token = login->game_token;
-          it = users_.emplace(peer, std::move(u)).first;
+    auto decoded = cp::decode(bytes);
+    std::vector<sp::ServerPackets> answers;
+    {
+        std::lock_guard lock(mutex_);
+        if (!decoded) {
+            ++undecodable_;
+            changed_.notify_all();
+            return;
         }
-        answers.push_back(own_player(it->second));
-      }
-    } else if (const auto* join = std::get_if<cp::JoinTeam>(&packet)) {
-      if (auto it = users_.find(peer); it != users_.end()) {
-        it->second.faction = join->faction;
-        answers.push_back(own_player(it->second));
-      }
-    } else if (const auto* refit = std::get_if<cp::Refit>(&packet)) {
-      if (auto it = users_.find(peer); it != users_.end()) {
-        FakeUser& u = it->second;
-        if (!u.ship) {
-          u.ship.emplace();
-          u.ship->id = next_ship_id_++;
-          u.ship->user_id = u.id;
-          u.ship->energy_percent = 100;
-          u.ship->shield_percent = 100;
-          u.ship->hull_percent = 100;
-          u.ship->max_velocity = 12;
-          u.ship->scan_range = 8000;
-          u.ship->cloak_scan_range = 2000;
+        const cp::ClientPackets& packet = decoded.value();
+        received_.push_back({peer, packet});
+        changed_.notify_all();
+        if (const auto* ping = std::get_if<cp::Ping>(&packet)) {
+            answers.push_back(sp::Pong{ping->time});
+        } else if (const auto* login = std::get_if<cp::Login>(&packet)) {
+            if (refuse_) {
+                answers.push_back(*refuse_);
+            } else {
+                auto it = users_.find(peer);
+                if (it == users_.end()) {
+                    FakeUser u;
+                    u.id = next_user_id_++;
+                    u.name = login->username;
+                    u.game_token = login->game_token;
+                    it = users_.emplace(peer, std::move(u)).first;
+                }
+                answers.push_back(own_player(it->second));
+            }
+        } else if (const auto* join = std::get_if<cp::JoinTeam>(&packet)) {
+            if (auto it = users_.find(peer); it != users_.end()) {
+                it->second.faction = join->faction;
+                answers.push_back(own_player(it->second));
+            }
+        } else if (const auto* refit = std::get_if<cp::Refit>(&packet)) {
+            if (auto it = users_.find(peer); it != users_.end()) {
+                FakeUser& u = it->second;
+                if (!u.ship) {
+                    u.ship.emplace();
+                    u.ship->id = next_ship_id_++;
+                    u.ship->user_id = u.id;
+                    u.ship->energy_percent = 100;
+                    u.ship->shield_percent = 100;
+                    u.ship->hull_percent = 100;
+                    u.ship->max_velocity = 12;
+                    u.ship->scan_range = 8000;
+                    u.ship->cloak_scan_range = 2000;
+                }
+                u.ship->shiptype = refit->ship_type;
+                answers.push_back(*u.ship);
+            }
         }
-        u.ship->shiptype = refit->ship_type;
-        answers.push_back(*u.ship);
-      }
     }
-  }
-  for (const auto& a : answers) send(peer, a);
+    for (const auto& a : answers) send(peer, a);
 }
 
 void FakeGameServer::on_disconnected(PeerId peer) {
-  std::lock_guard lock(mutex_);
-  users_.erase(peer);
+    std::lock_guard lock(mutex_);
+    users_.erase(peer);
 }
 
 void FakeGameServer::on_tick() {
-  std::vector<std::pair<PeerId, sp::ServerPackets>> out;
-  {
-    std::lock_guard lock(mutex_);
-    ++tick_count_;
-    const bool every_second = options_.tick_rate == 0 || tick_count_ % options_.tick_rate == 0;
-    for (PeerId peer : quic_->peers()) {
-      if (every_second) out.emplace_back(peer, metadata());
-      auto it = users_.find(peer);
-      if (it == users_.end()) continue;
-      const FakeUser& u = it->second;
-      out.emplace_back(peer, own_player(u));
-      for (sp::Player p : world_.players) {
-        p.receiver_id = u.id;
-        out.emplace_back(peer, p);
-      }
-      for (const auto& p : world_.planets) out.emplace_back(peer, p);
-      for (const auto& s : world_.ships) out.emplace_back(peer, s);
-      for (const auto& s : world_.hidden_ships) out.emplace_back(peer, s);
-      for (const auto& t : world_.torpedoes) out.emplace_back(peer, t);
-      for (const auto& p : world_.phasers) out.emplace_back(peer, p);
-      for (const auto& b : world_.beams) out.emplace_back(peer, b);
-      if (u.ship) out.emplace_back(peer, *u.ship);
+    std::vector<std::pair<PeerId, sp::ServerPackets>> out;
+    {
+        std::lock_guard lock(mutex_);
+        ++tick_count_;
+        const bool every_second = options_.tick_rate == 0 || tick_count_ % options_.tick_rate == 0;
+        for (PeerId peer : quic_->peers()) {
+            if (every_second) out.emplace_back(peer, metadata());
+            auto it = users_.find(peer);
+            if (it == users_.end()) continue;
+            const FakeUser& u = it->second;
+            out.emplace_back(peer, own_player(u));
+            for (sp::Player p : world_.players) {
+                p.receiver_id = u.id;
+                out.emplace_back(peer, p);
+            }
+            for (const auto& p : world_.planets) out.emplace_back(peer, p);
+            for (const auto& s : world_.ships) out.emplace_back(peer, s);
+            for (const auto& s : world_.hidden_ships) out.emplace_back(peer, s);
+            for (const auto& t : world_.torpedoes) out.emplace_back(peer, t);
+            for (const auto& p : world_.phasers) out.emplace_back(peer, p);
+            for (const auto& b : world_.beams) out.emplace_back(peer, b);
+            if (u.ship) out.emplace_back(peer, *u.ship);
+        }
     }
-  }
-  for (const auto& [peer, packet] : out) send(peer, packet);
+    for (const auto& [peer, packet] : out) send(peer, packet);
 }
 
 std::vector<ReceivedMessage> FakeGameServer::received() const {
-  std::lock_guard lock(mutex_);
-  return received_;
+    std::lock_guard lock(mutex_);
+    return received_;
 }
 
 std::size_t FakeGameServer::undecodable() const {
-  std::lock_guard lock(mutex_);
-  return undecodable_;
+    std::lock_guard lock(mutex_);
+    return undecodable_;
 }
 
 bool FakeGameServer::wait_for(std::size_t variant_index, std::size_t count, std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [&] {
-    std::size_t n = 0;
-    for (const auto& r : received_) n += r.packet.index() == variant_index ? 1 : 0;
-    return n >= count;
-  });
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] {
+        std::size_t n = 0;
+        for (const auto& r : received_) n += r.packet.index() == variant_index ? 1 : 0;
+        return n >= count;
+    });
 }
 
 std::map<PeerId, FakeUser> FakeGameServer::users() const {
-  std::lock_guard lock(mutex_);
-  return users_;
+    std::lock_guard lock(mutex_);
+    return users_;
 }
 
-std::vector<PeerId> FakeGameServer::peers() const { return quic_->peers(); }
+std::vector<PeerId> FakeGameServer::peers() const {
+    return quic_->peers();
+}
 
 void FakeGameServer::set_world(ScriptedWorld world) {
-  std::lock_guard lock(mutex_);
-  world_ = std::move(world);
+    std::lock_guard lock(mutex_);
+    world_ = std::move(world);
 }
 
-void FakeGameServer::send_to_all(const sp::ServerPackets& packet) { quic_->broadcast(sp::encode(packet)); }
+void FakeGameServer::send_to_all(const sp::ServerPackets& packet) {
+    quic_->broadcast(sp::encode(packet));
+}
 
 void FakeGameServer::refuse_version(sp::ServerVersion version) {
-  std::lock_guard lock(mutex_);
-  refuse_ = version;
+    std::lock_guard lock(mutex_);
+    refuse_ = version;
 }
 
-void FakeGameServer::go_silent() { quic_->set_silent(true); }
-void FakeGameServer::close_all(const std::string& reason) { quic_->close_peers(reason); }
+void FakeGameServer::go_silent() {
+    quic_->set_silent(true);
+}
+void FakeGameServer::close_all(const std::string& reason) {
+    quic_->close_peers(reason);
+}
 void FakeGameServer::stop() {
-  if (quic_) quic_->stop();
+    if (quic_) quic_->stop();
 }
 
 }  // namespace fakes

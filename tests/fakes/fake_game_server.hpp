@@ -28,97 +28,97 @@ namespace cp = packets::client_packets;
 /// What the server streams every tick to every logged-in player, besides the player's own user and ship.
 /// `Player` messages get the receiver's id filled in.
 struct ScriptedWorld {
-  std::vector<sp::Player> players;
-  std::vector<sp::Planet> planets;
-  std::vector<sp::OtherShip> ships;
-  std::vector<sp::HiddenShip> hidden_ships;
-  std::vector<sp::Torpedo> torpedoes;
-  std::vector<sp::Phaser> phasers;
-  std::vector<sp::SpatialForceBeam> beams;
+    std::vector<sp::Player> players;
+    std::vector<sp::Planet> planets;
+    std::vector<sp::OtherShip> ships;
+    std::vector<sp::HiddenShip> hidden_ships;
+    std::vector<sp::Torpedo> torpedoes;
+    std::vector<sp::Phaser> phasers;
+    std::vector<sp::SpatialForceBeam> beams;
 
-  /// A small universe: four planets, two other players with a ship each, a torpedo, a phaser, a beam.
-  static ScriptedWorld demo();
+    /// A small universe: four planets, two other players with a ship each, a torpedo, a phaser, a beam.
+    static ScriptedWorld demo();
 };
 
 struct FakeGameServerOptions {
-  std::string host = "127.0.0.1";
-  std::uint16_t port = 0;
-  std::string cert_file;
-  std::string key_file;
-  std::chrono::milliseconds idle_timeout{5000};
-  std::uint8_t tick_rate = 20;
-  sp::ServerVersion version{0, 2, 0};
-  std::pair<std::uint32_t, std::uint32_t> universe_size{100000, 100000};
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 0;
+    std::string cert_file;
+    std::string key_file;
+    std::chrono::milliseconds idle_timeout{5000};
+    std::uint8_t tick_rate = 20;
+    sp::ServerVersion version{0, 2, 0};
+    std::pair<std::uint32_t, std::uint32_t> universe_size{100000, 100000};
 };
 
 struct ReceivedMessage {
-  PeerId peer = 0;
-  cp::ClientPackets packet;
+    PeerId peer = 0;
+    cp::ClientPackets packet;
 };
 
 /// One logged-in player as the server sees it.
 struct FakeUser {
-  std::uint32_t id = 0;
-  std::string name;
-  std::string game_token;
-  sp::Faction faction = sp::Faction::Neutral;
-  std::optional<sp::OwnShip> ship;
+    std::uint32_t id = 0;
+    std::string name;
+    std::string game_token;
+    sp::Faction faction = sp::Faction::Neutral;
+    std::optional<sp::OwnShip> ship;
 };
 
 class FakeGameServer {
- public:
-  static std::variant<std::unique_ptr<FakeGameServer>, std::string> start(const FakeGameServerOptions& options);
-  ~FakeGameServer();
+public:
+    static std::variant<std::unique_ptr<FakeGameServer>, std::string> start(const FakeGameServerOptions& options);
+    ~FakeGameServer();
 
-  std::uint16_t port() const;
-  engine::net::SocketAddress address() const;
+    std::uint16_t port() const;
+    engine::net::SocketAddress address() const;
 
-  /// Every decoded client message, in arrival order.
-  std::vector<ReceivedMessage> received() const;
-  /// Messages that did not decode.
-  std::size_t undecodable() const;
-  /// Waits until `count` messages of variant `index` were received; false on time-out.
-  bool wait_for(std::size_t variant_index, std::size_t count, std::chrono::milliseconds timeout) const;
-  /// Logged-in users by peer.
-  std::map<PeerId, FakeUser> users() const;
-  /// Peers with an established connection.
-  std::vector<PeerId> peers() const;
+    /// Every decoded client message, in arrival order.
+    std::vector<ReceivedMessage> received() const;
+    /// Messages that did not decode.
+    std::size_t undecodable() const;
+    /// Waits until `count` messages of variant `index` were received; false on time-out.
+    bool wait_for(std::size_t variant_index, std::size_t count, std::chrono::milliseconds timeout) const;
+    /// Logged-in users by peer.
+    std::map<PeerId, FakeUser> users() const;
+    /// Peers with an established connection.
+    std::vector<PeerId> peers() const;
 
-  /// Replaces the world streamed every tick.
-  void set_world(ScriptedWorld world);
-  /// Sends one message to every connected peer at once.
-  void send_to_all(const sp::ServerPackets& packet);
-  /// From now on, answers Login with ServerVersion `version` instead of the own Player.
-  void refuse_version(sp::ServerVersion version);
-  /// Drops everything and sends nothing, as if vanished; peers see an idle timeout.
-  void go_silent();
-  /// Closes every connection with a CONNECTION_CLOSE.
-  void close_all(const std::string& reason);
-  void stop();
+    /// Replaces the world streamed every tick.
+    void set_world(ScriptedWorld world);
+    /// Sends one message to every connected peer at once.
+    void send_to_all(const sp::ServerPackets& packet);
+    /// From now on, answers Login with ServerVersion `version` instead of the own Player.
+    void refuse_version(sp::ServerVersion version);
+    /// Drops everything and sends nothing, as if vanished; peers see an idle timeout.
+    void go_silent();
+    /// Closes every connection with a CONNECTION_CLOSE.
+    void close_all(const std::string& reason);
+    void stop();
 
- private:
-  FakeGameServer() = default;
-  void on_connected(PeerId peer);
-  void on_datagram(PeerId peer, std::span<const std::uint8_t> bytes);
-  void on_disconnected(PeerId peer);
-  void on_tick();
-  void send(PeerId peer, const sp::ServerPackets& packet);
-  sp::Metadata metadata() const;
-  sp::Player own_player(const FakeUser& user) const;
+private:
+    FakeGameServer() = default;
+    void on_connected(PeerId peer);
+    void on_datagram(PeerId peer, std::span<const std::uint8_t> bytes);
+    void on_disconnected(PeerId peer);
+    void on_tick();
+    void send(PeerId peer, const sp::ServerPackets& packet);
+    sp::Metadata metadata() const;
+    sp::Player own_player(const FakeUser& user) const;
 
-  FakeGameServerOptions options_;
-  std::unique_ptr<QuicTestServer> quic_;
+    FakeGameServerOptions options_;
+    std::unique_ptr<QuicTestServer> quic_;
 
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  std::vector<ReceivedMessage> received_;
-  std::size_t undecodable_ = 0;
-  std::map<PeerId, FakeUser> users_;
-  ScriptedWorld world_;
-  std::optional<sp::ServerVersion> refuse_;
-  std::uint64_t tick_count_ = 0;
-  std::uint32_t next_user_id_ = 100;
-  std::uint32_t next_ship_id_ = 500;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<ReceivedMessage> received_;
+    std::size_t undecodable_ = 0;
+    std::map<PeerId, FakeUser> users_;
+    ScriptedWorld world_;
+    std::optional<sp::ServerVersion> refuse_;
+    std::uint64_t tick_count_ = 0;
+    std::uint32_t next_user_id_ = 100;
+    std::uint32_t next_ship_id_ = 500;
 };
 
 }  // namespace fakes

@@ -2,6 +2,8 @@
 // Fake account and lobby service over HTTP or HTTPS on loopback (cpp-httplib).
 // Every route answers from its script; every request is recorded with method, path, headers and raw body.
 
+#include <httplib.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -13,116 +15,114 @@
 #include <utility>
 #include <vector>
 
-#include <httplib.h>
-
 namespace fakes {
 
 enum class LobbyRoute : std::uint8_t {
-  Authorize,       // POST /oidc/v1/authorize
-  Register,        // POST /oidc/v1/register
-  ListLobbies,     // GET  /game-client/v1/lobbies
-  CreateLobby,     // POST /game-client/v1/lobbies
-  PollLobby,       // GET  /game-client/v1/lobbies/{lobby}
-  JoinLobby,       // POST /game-client/v1/lobbies/{lobby}/players
-  LeaveLobby,      // DELETE /game-client/v1/lobbies/{lobby}/players/{user}
-  StartLobby,      // POST /game-client/v1/lobbies/{lobby}/start
-  UpdateSettings,  // PUT  /game-client/v1/lobbies/{lobby}/settings
+    Authorize,       // POST /oidc/v1/authorize
+    Register,        // POST /oidc/v1/register
+    ListLobbies,     // GET  /game-client/v1/lobbies
+    CreateLobby,     // POST /game-client/v1/lobbies
+    PollLobby,       // GET  /game-client/v1/lobbies/{lobby}
+    JoinLobby,       // POST /game-client/v1/lobbies/{lobby}/players
+    LeaveLobby,      // DELETE /game-client/v1/lobbies/{lobby}/players/{user}
+    StartLobby,      // POST /game-client/v1/lobbies/{lobby}/start
+    UpdateSettings,  // PUT  /game-client/v1/lobbies/{lobby}/settings
 };
 inline constexpr std::size_t kLobbyRouteCount = 9;
 
 /// What a route does with one request. The reason phrase on the status line is the standard one of the code.
 struct ScriptedAnswer {
-  enum class Kind : std::uint8_t {
-    Respond,          // answer with status, headers and body after `delay`
-    NoAnswer,         // hold the request without answering until the service stops
-    CloseConnection,  // send the status line and headers, then close the socket before the body
-  };
-  Kind kind = Kind::Respond;
-  int status = 200;
-  std::string body;
-  std::string content_type = "application/json";
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::chrono::milliseconds delay{0};
-  bool chunked = false;  // send the body in chunks, without a Content-Length
+    enum class Kind : std::uint8_t {
+        Respond,          // answer with status, headers and body after `delay`
+        NoAnswer,         // hold the request without answering until the service stops
+        CloseConnection,  // send the status line and headers, then close the socket before the body
+    };
+    Kind kind = Kind::Respond;
+    int status = 200;
+    std::string body;
+    std::string content_type = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::chrono::milliseconds delay{0};
+    bool chunked = false;  // send the body in chunks, without a Content-Length
 
-  static ScriptedAnswer respond(int status, std::string body = {}) {
-    ScriptedAnswer a;
-    a.status = status;
-    a.body = std::move(body);
-    return a;
-  }
-  static ScriptedAnswer no_answer() {
-    ScriptedAnswer a;
-    a.kind = Kind::NoAnswer;
-    return a;
-  }
-  static ScriptedAnswer close_connection() {
-    ScriptedAnswer a;
-    a.kind = Kind::CloseConnection;
-    return a;
-  }
+    static ScriptedAnswer respond(int status, std::string body = {}) {
+        ScriptedAnswer a;
+        a.status = status;
+        a.body = std::move(body);
+        return a;
+    }
+    static ScriptedAnswer no_answer() {
+        ScriptedAnswer a;
+        a.kind = Kind::NoAnswer;
+        return a;
+    }
+    static ScriptedAnswer close_connection() {
+        ScriptedAnswer a;
+        a.kind = Kind::CloseConnection;
+        return a;
+    }
 };
 
 struct RecordedRequest {
-  std::optional<LobbyRoute> route;  // none for a path no route serves (answered 404)
-  std::string method;
-  std::string path;
-  std::vector<std::pair<std::string, std::string>> headers;  // as received, minus the server's own bookkeeping
-  std::string body;
+    std::optional<LobbyRoute> route;  // none for a path no route serves (answered 404)
+    std::string method;
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> headers;  // as received, minus the server's own bookkeeping
+    std::string body;
 
-  /// The value of a header (names compare without case); none when absent.
-  std::optional<std::string> header(std::string_view name) const;
+    /// The value of a header (names compare without case); none when absent.
+    std::optional<std::string> header(std::string_view name) const;
 };
 
 struct FakeLobbyServiceOptions {
-  std::string host = "127.0.0.1";  // or "::1"
-  int port = 0;                    // 0: an ephemeral port
-  std::string cert_file;           // both set: HTTPS
-  std::string key_file;
+    std::string host = "127.0.0.1";  // or "::1"
+    int port = 0;                    // 0: an ephemeral port
+    std::string cert_file;           // both set: HTTPS
+    std::string key_file;
 };
 
 class FakeLobbyService {
- public:
-  /// Binds and starts serving on a thread of its own; none when the socket or TLS set-up fails.
-  static std::unique_ptr<FakeLobbyService> start(const FakeLobbyServiceOptions& options = {});
-  ~FakeLobbyService();
+public:
+    /// Binds and starts serving on a thread of its own; none when the socket or TLS set-up fails.
+    static std::unique_ptr<FakeLobbyService> start(const FakeLobbyServiceOptions& options = {});
+    ~FakeLobbyService();
 
-  /// "http://127.0.0.1:PORT" or "https://...", no trailing slash.
-  std::string base_url() const;
-  int port() const { return port_; }
+    /// "http://127.0.0.1:PORT" or "https://...", no trailing slash.
+    std::string base_url() const;
+    int port() const { return port_; }
 
-  /// Sets the standing answer of a route (used whenever no one-shot answer is queued). Unscripted: 404.
-  void script(LobbyRoute route, ScriptedAnswer answer);
-  /// Queues an answer used once, before the standing one.
-  void script_once(LobbyRoute route, ScriptedAnswer answer);
-  /// Scripts every route as a friendly service would answer: sign-in succeeds, one open lobby whose poll
-  /// names the given game server.
-  void script_happy_path(const std::string& game_host, std::uint16_t game_port, const std::string& game_token);
+    /// Sets the standing answer of a route (used whenever no one-shot answer is queued). Unscripted: 404.
+    void script(LobbyRoute route, ScriptedAnswer answer);
+    /// Queues an answer used once, before the standing one.
+    void script_once(LobbyRoute route, ScriptedAnswer answer);
+    /// Scripts every route as a friendly service would answer: sign-in succeeds, one open lobby whose poll
+    /// names the given game server.
+    void script_happy_path(const std::string& game_host, std::uint16_t game_port, const std::string& game_token);
 
-  std::vector<RecordedRequest> requests() const;
-  /// Waits until at least `count` requests were recorded; false on time-out.
-  bool wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const;
-  /// Ends every held request (NoAnswer, delays) and stops serving. Idempotent.
-  void stop();
+    std::vector<RecordedRequest> requests() const;
+    /// Waits until at least `count` requests were recorded; false on time-out.
+    bool wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const;
+    /// Ends every held request (NoAnswer, delays) and stops serving. Idempotent.
+    void stop();
 
- private:
-  FakeLobbyService() = default;
-  void install_routes();
-  void handle(LobbyRoute route, const httplib::Request& request, httplib::Response& response);
-  void record(std::optional<LobbyRoute> route, const httplib::Request& request);
+private:
+    FakeLobbyService() = default;
+    void install_routes();
+    void handle(LobbyRoute route, const httplib::Request& request, httplib::Response& response);
+    void record(std::optional<LobbyRoute> route, const httplib::Request& request);
 
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
-  std::string host_;
-  int port_ = 0;
-  bool tls_ = false;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    std::string host_;
+    int port_ = 0;
+    bool tls_ = false;
 
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  bool stopping_ = false;
-  std::vector<RecordedRequest> requests_;
-  std::vector<ScriptedAnswer> standing_;
-  std::vector<std::vector<ScriptedAnswer>> once_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    bool stopping_ = false;
+    std::vector<RecordedRequest> requests_;
+    std::vector<ScriptedAnswer> standing_;
+    std::vector<std::vector<ScriptedAnswer>> once_;
 };
 
 }  // namespace fakes

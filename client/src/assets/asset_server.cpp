@@ -5,9 +5,9 @@
 namespace client::assets::detail {
 
 engine::AssetServer& asset_server(engine::World& world) {
-  auto server = world.get_resource_mut<engine::AssetServer>();
-  if (!server) fatal("Cannot get AssetServer");
-  return server.bypass_change_detection();
+    auto server = world.get_resource_mut<engine::AssetServer>();
+    if (!server) fatal("Cannot get AssetServer");
+    return server.bypass_change_detection();
 }
 
 }  // namespace client::assets::detail

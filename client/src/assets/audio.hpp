@@ -2,45 +2,44 @@
 // The sound collection: seven music tracks and eleven effects, loaded in the second pass.
 
 #include <array>
-#include <string_view>
-#include <vector>
-
 #include <engine/assets/asset_server.hpp>
 #include <engine/audio/audio_source.hpp>
+#include <string_view>
+#include <vector>
 
 namespace client::assets::audio {
 
 using SoundHandle = engine::Handle<engine::AudioSource>;
 
 struct AudioAssets {
-  SoundHandle silent_horizons;
-  SoundHandle endless_voyage;
-  SoundHandle celestial_drift_2;
-  SoundHandle ethereal_void;
-  SoundHandle celestial_drift_3;
-  SoundHandle galactic_conquest;
-  SoundHandle beyond_the_stars;
-  SoundHandle drone_alert;
-  SoundHandle click;
-  SoundHandle laser_ricochet;
-  SoundHandle laser_shot;
-  SoundHandle explosion;
-  SoundHandle shield_up;
-  SoundHandle shield_down;
-  SoundHandle ship_engine;
-  SoundHandle ship_explosion;
-  SoundHandle cloak_on;
-  SoundHandle cloak_off;
+    SoundHandle silent_horizons;
+    SoundHandle endless_voyage;
+    SoundHandle celestial_drift_2;
+    SoundHandle ethereal_void;
+    SoundHandle celestial_drift_3;
+    SoundHandle galactic_conquest;
+    SoundHandle beyond_the_stars;
+    SoundHandle drone_alert;
+    SoundHandle click;
+    SoundHandle laser_ricochet;
+    SoundHandle laser_shot;
+    SoundHandle explosion;
+    SoundHandle shield_up;
+    SoundHandle shield_down;
+    SoundHandle ship_engine;
+    SoundHandle ship_explosion;
+    SoundHandle cloak_on;
+    SoundHandle cloak_off;
 
-  // Number of sounds.
-  static constexpr std::size_t COUNT = 18;
-  // The file paths in field order.
-  static const std::array<std::string_view, COUNT>& paths();
-  // The field at an index of paths().
-  SoundHandle& field(std::size_t index);
-  const SoundHandle& field(std::size_t index) const;
-  // Requests every file in field order; the handles to watch.
-  static std::vector<engine::UntypedHandle> load(engine::World& world);
+    // Number of sounds.
+    static constexpr std::size_t COUNT = 18;
+    // The file paths in field order.
+    static const std::array<std::string_view, COUNT>& paths();
+    // The field at an index of paths().
+    SoundHandle& field(std::size_t index);
+    const SoundHandle& field(std::size_t index) const;
+    // Requests every file in field order; the handles to watch.
+    static std::vector<engine::UntypedHandle> load(engine::World& world);
 };
 
 // The collection from the (loaded) handles; stops the client without an AssetServer.

@@ -1,11 +1,10 @@
 #pragma once
 // Sprite lookups: the image of a ship from its class and faction, and the picture of a team.
 
-#include <string>
-#include <string_view>
-
 #include <model/faction.hpp>
 #include <model/ship.hpp>
+#include <string>
+#include <string_view>
 
 #include "assets/texture.hpp"
 

@@ -3,12 +3,11 @@
 
 #include <array>
 #include <cstddef>
-#include <string_view>
-#include <vector>
-
 #include <engine/assets/asset_server.hpp>
 #include <engine/render/image.hpp>
 #include <engine/render/sprite.hpp>
+#include <string_view>
+#include <vector>
 
 namespace client::assets::texture {
 
@@ -16,34 +15,34 @@ using ImageHandle = engine::Handle<engine::Image>;
 using LayoutHandle = engine::Handle<engine::TextureAtlasLayout>;
 
 struct TextureAssets {
-  ImageHandle nebula, armies, fuelstation, repair;
-  ImageHandle team1_image, team2_image, team3_image, team4_image;
-  ImageHandle planet_desert, planet_earth, planet_gas, planet_gliese, planet_ice, planet_jungle, planet_lava,
-      planet_rock, planet_toxic, planet_trappist, planet_wasp;
-  ImageHandle torpedo_sheet;
-  LayoutHandle torpedo_layout;
-  ImageHandle ship_explosion_sheet;
-  LayoutHandle ship_explosion_layout;
-  ImageHandle human_sc, human_ds, human_cs, human_as, human_bs, human_sb;
-  ImageHandle glies_sc, glies_ds, glies_cs, glies_as, glies_bs, glies_sb;
-  ImageHandle trappist_sc, trappist_ds, trappist_cs, trappist_as, trappist_bs, trappist_sb;
-  ImageHandle wasp_sc, wasp_ds, wasp_cs, wasp_as, wasp_bs, wasp_sb;
-  ImageHandle pirate_sc, pirate_ds, pirate_cs, pirate_as, pirate_bs, pirate_sb;
+    ImageHandle nebula, armies, fuelstation, repair;
+    ImageHandle team1_image, team2_image, team3_image, team4_image;
+    ImageHandle planet_desert, planet_earth, planet_gas, planet_gliese, planet_ice, planet_jungle, planet_lava,
+        planet_rock, planet_toxic, planet_trappist, planet_wasp;
+    ImageHandle torpedo_sheet;
+    LayoutHandle torpedo_layout;
+    ImageHandle ship_explosion_sheet;
+    LayoutHandle ship_explosion_layout;
+    ImageHandle human_sc, human_ds, human_cs, human_as, human_bs, human_sb;
+    ImageHandle glies_sc, glies_ds, glies_cs, glies_as, glies_bs, glies_sb;
+    ImageHandle trappist_sc, trappist_ds, trappist_cs, trappist_as, trappist_bs, trappist_sb;
+    ImageHandle wasp_sc, wasp_ds, wasp_cs, wasp_as, wasp_bs, wasp_sb;
+    ImageHandle pirate_sc, pirate_ds, pirate_cs, pirate_as, pirate_bs, pirate_sb;
 
-  // Number of image files.
-  static constexpr std::size_t IMAGE_COUNT = 51;
-  // One image field: its name, path and member.
-  struct ImageField {
-    std::string_view name;
-    std::string_view path;
-    ImageHandle TextureAssets::*member;
-  };
-  // The image fields in field order (the layouts are not files).
-  static const std::array<ImageField, IMAGE_COUNT>& images();
-  // The image field named `name` ("nebula", "trappist_cs"), or nullptr.
-  const ImageHandle* image(std::string_view name) const;
-  // Requests every image in field order; the handles to watch.
-  static std::vector<engine::UntypedHandle> load(engine::World& world);
+    // Number of image files.
+    static constexpr std::size_t IMAGE_COUNT = 51;
+    // One image field: its name, path and member.
+    struct ImageField {
+        std::string_view name;
+        std::string_view path;
+        ImageHandle TextureAssets::*member;
+    };
+    // The image fields in field order (the layouts are not files).
+    static const std::array<ImageField, IMAGE_COUNT>& images();
+    // The image field named `name` ("nebula", "trappist_cs"), or nullptr.
+    const ImageHandle* image(std::string_view name) const;
+    // Requests every image in field order; the handles to watch.
+    static std::vector<engine::UntypedHandle> load(engine::World& world);
 };
 
 // The torpedo sheet: 30 cells of 64 x 64 in one row.

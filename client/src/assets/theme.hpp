@@ -4,42 +4,41 @@
 
 #include <array>
 #include <cstdint>
+#include <engine/render/color.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 
-#include <engine/render/color.hpp>
-
 namespace client::assets::theme {
 
 // An sRGB colour with straight alpha, each channel 0..1, kept exactly as parsed.
 struct Srgba {
-  float red = 0.0f, green = 0.0f, blue = 0.0f, alpha = 1.0f;
-  // The engine colour (linear) of this sRGB colour.
-  engine::Color to_color() const { return engine::Color::srgb(red, green, blue, alpha); }
-  // The same colour with another alpha.
-  constexpr Srgba with_alpha(float a) const { return {red, green, blue, a}; }
-  bool operator==(const Srgba&) const = default;
+    float red = 0.0f, green = 0.0f, blue = 0.0f, alpha = 1.0f;
+    // The engine colour (linear) of this sRGB colour.
+    engine::Color to_color() const { return engine::Color::srgb(red, green, blue, alpha); }
+    // The same colour with another alpha.
+    constexpr Srgba with_alpha(float a) const { return {red, green, blue, a}; }
+    bool operator==(const Srgba&) const = default;
 };
 
 struct Theme {
-  Srgba perf_indicator_color;
-  Srgba focus_color;
-  Srgba background_color;
-  Srgba text_color;
-  Srgba text_box_background_color;
-  Srgba button_pressed_color;
-  Srgba button_border_color;
-  Srgba hover_background_color;
-  Srgba team1_color;
-  Srgba team2_color;
-  Srgba team3_color;
-  Srgba team4_color;
-  Srgba neutral_color;
-  Srgba unknown_color;
-  Srgba error_color;
-  bool operator==(const Theme&) const = default;
+    Srgba perf_indicator_color;
+    Srgba focus_color;
+    Srgba background_color;
+    Srgba text_color;
+    Srgba text_box_background_color;
+    Srgba button_pressed_color;
+    Srgba button_border_color;
+    Srgba hover_background_color;
+    Srgba team1_color;
+    Srgba team2_color;
+    Srgba team3_color;
+    Srgba team4_color;
+    Srgba neutral_color;
+    Srgba unknown_color;
+    Srgba error_color;
+    bool operator==(const Theme&) const = default;
 };
 
 // Number of colours in a theme.
@@ -53,7 +52,7 @@ const Srgba& field(const Theme& theme, std::size_t index);
 
 // A bad hex colour string, with its description.
 struct HexColorError {
-  std::string message;
+    std::string message;
 };
 
 // "#"? then 3, 4, 6 or 8 hex digits (RGB, RGBA, RRGGBB, RRGGBBAA); a single digit d is d * 17.
@@ -61,8 +60,8 @@ std::variant<Srgba, HexColorError> parse_hex_color(std::string_view text);
 
 // The loader's error; to_string() is "Failed to load theme: <cause>".
 struct ThemeLoaderError {
-  std::string cause;
-  std::string to_string() const { return "Failed to load theme: " + cause; }
+    std::string cause;
+    std::string to_string() const { return "Failed to load theme: " + cause; }
 };
 
 // Parses a theme file: an object with every field exactly once (other members skipped), or an

@@ -1,9 +1,8 @@
 #pragma once
 // The theme collection and the theme's asset loader.
 
-#include <vector>
-
 #include <engine/assets/asset_server.hpp>
+#include <vector>
 
 #include "assets/theme.hpp"
 
@@ -13,9 +12,9 @@ namespace client::assets::theme {
 inline constexpr std::string_view THEME_PATH = "themes/default.json";
 
 struct ThemeAssets {
-  engine::Handle<Theme> theme;
-  // Requests the theme file; the handle to watch.
-  static std::vector<engine::UntypedHandle> load(engine::World& world);
+    engine::Handle<Theme> theme;
+    // Requests the theme file; the handle to watch.
+    static std::vector<engine::UntypedHandle> load(engine::World& world);
 };
 
 // The collection from the (loaded) handle; stops the client without an AssetServer.

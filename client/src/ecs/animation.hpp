@@ -3,26 +3,25 @@
 // removes its entity.
 
 #include <cstdint>
-
 #include <engine/core/app.hpp>
 #include <engine/core/timer.hpp>
 
 namespace client::ecs::animation {
 
 struct Animation {
-  engine::Timer timer;
-  std::uint64_t current = 0;  // the cell on show
-  std::uint64_t first = 0;    // where a looping animation starts again
-  std::uint64_t last = 0;     // the final cell
-  bool looping = false;
+    engine::Timer timer;
+    std::uint64_t current = 0;  // the cell on show
+    std::uint64_t first = 0;    // where a looping animation starts again
+    std::uint64_t last = 0;     // the final cell
+    bool looping = false;
 };
 
 // Update phase: advances every Animation of an entity with a sprite.
 void animate_sprite(engine::SystemContext& cx);
 
 class AnimationPlugin : public engine::Plugin {
- public:
-  void build(engine::App& app) override;
+public:
+    void build(engine::App& app) override;
 };
 
 }  // namespace client::ecs::animation

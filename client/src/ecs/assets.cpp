@@ -25,56 +25,54 @@ using client::assets::theme::ThemeAssets;
 using game_state::GameState;
 
 void init_theme_resource(engine::SystemContext& cx) {
-  const auto* collection = cx.get_resource<ThemeAssets>();
-  const auto* store = cx.get_resource<engine::Assets<Theme>>();
-  const Theme* theme = collection && store ? store->get(collection->theme) : nullptr;
-  if (theme == nullptr) fatal("Failed to get default theme");
-  cx.commands().insert_resource(engine::ClearColor{theme->background_color.to_color()});
-  cx.commands().insert_resource(Theme(*theme));
+    const auto* collection = cx.get_resource<ThemeAssets>();
+    const auto* store = cx.get_resource<engine::Assets<Theme>>();
+    const Theme* theme = collection && store ? store->get(collection->theme) : nullptr;
+    if (theme == nullptr) fatal("Failed to get default theme");
+    cx.commands().insert_resource(engine::ClearColor{theme->background_color.to_color()});
+    cx.commands().insert_resource(Theme(*theme));
 }
 
 // Texts that name no font (the FPS and RTT indicators) are drawn with the interface's regular face.
 void init_default_font(engine::SystemContext& cx) {
-  cx.commands().insert_resource(engine::DefaultFont{cx.resource<FontAssets>().roboto_medium});
+    cx.commands().insert_resource(engine::DefaultFont{cx.resource<FontAssets>().roboto_medium});
 }
 
 void spawn_ui(engine::SystemContext& cx) {
-  auto& world = cx.world();
-  const Theme& theme = world.resource<Theme>();
-  auto meshes = world.resource_mut<engine::Assets<engine::Mesh>>();
-  auto materials = world.resource_mut<engine::Assets<engine::ColorMaterial>>();
-  cx.commands().insert_resource(resources::build_asset_handles(meshes.get(), materials.get(), theme));
+    auto& world = cx.world();
+    const Theme& theme = world.resource<Theme>();
+    auto meshes = world.resource_mut<engine::Assets<engine::Mesh>>();
+    auto materials = world.resource_mut<engine::Assets<engine::ColorMaterial>>();
+    cx.commands().insert_resource(resources::build_asset_handles(meshes.get(), materials.get(), theme));
 
-  const auto& fonts = world.resource<FontAssets>();
-  auto root = ui::spawn_bundle(cx.commands(), ui::ui_layout(engine::ui::FlexDirection::Column), LoadingUi{});
-  ui::spawn_child(cx.commands(), root.id(),
-                  ui::label("Loading...", ui::centred_style(fonts.orbitron, 20.0f, theme.text_color)));
+    const auto& fonts = world.resource<FontAssets>();
+    auto root = ui::spawn_bundle(cx.commands(), ui::ui_layout(engine::ui::FlexDirection::Column), LoadingUi{});
+    ui::spawn_child(cx.commands(), root.id(),
+                    ui::label("Loading...", ui::centred_style(fonts.orbitron, 20.0f, theme.text_color)));
 }
 
 void despawn_ui(engine::SystemContext& cx) {
-  for (auto e : cx.query<engine::Entity>(engine::With<LoadingUi>{}).entities()) cx.commands().despawn(e);
+    for (auto e : cx.query<engine::Entity>(engine::With<LoadingUi>{}).entities()) cx.commands().despawn(e);
 }
 
 void AssetLoadPlugin::build(engine::App& app) {
-  client::assets::theme::register_theme_loader(app);
+    client::assets::theme::register_theme_loader(app);
 
-  engine::add_loading_state(app, engine::LoadingState<GameState>(GameState::LoadingPass1)
-                                     .continue_to_state(GameState::LoadingPass2)
-                                     .load_collection<FontAssets>(FontAssets::load,
-                                                                  client::assets::font::create_font_assets)
-                                     .load_collection<ThemeAssets>(ThemeAssets::load,
-                                                                   client::assets::theme::create_theme_assets));
-  app.on_exit(GameState::LoadingPass1, init_theme_resource, "init_theme_resource");
-  app.on_exit(GameState::LoadingPass1, init_default_font, "init_default_font");
+    engine::add_loading_state(
+        app, engine::LoadingState<GameState>(GameState::LoadingPass1)
+                 .continue_to_state(GameState::LoadingPass2)
+                 .load_collection<FontAssets>(FontAssets::load, client::assets::font::create_font_assets)
+                 .load_collection<ThemeAssets>(ThemeAssets::load, client::assets::theme::create_theme_assets));
+    app.on_exit(GameState::LoadingPass1, init_theme_resource, "init_theme_resource");
+    app.on_exit(GameState::LoadingPass1, init_default_font, "init_default_font");
 
-  engine::add_loading_state(app, engine::LoadingState<GameState>(GameState::LoadingPass2)
-                                     .continue_to_state(GameState::PreAuthentication)
-                                     .load_collection<TextureAssets>(TextureAssets::load,
-                                                                     client::assets::texture::create_texture_assets)
-                                     .load_collection<AudioAssets>(AudioAssets::load,
-                                                                   client::assets::audio::create_audio_assets));
-  app.on_enter(GameState::LoadingPass2, spawn_ui, "spawn_ui");
-  app.on_exit(GameState::LoadingPass2, despawn_ui, "despawn_ui");
+    engine::add_loading_state(
+        app, engine::LoadingState<GameState>(GameState::LoadingPass2)
+                 .continue_to_state(GameState::PreAuthentication)
+                 .load_collection<TextureAssets>(TextureAssets::load, client::assets::texture::create_texture_assets)
+                 .load_collection<AudioAssets>(AudioAssets::load, client::assets::audio::create_audio_assets));
+    app.on_enter(GameState::LoadingPass2, spawn_ui, "spawn_ui");
+    app.on_exit(GameState::LoadingPass2, despawn_ui, "despawn_ui");
 }
 
 }  // namespace client::ecs::assets

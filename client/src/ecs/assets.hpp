@@ -20,8 +20,8 @@ void spawn_ui(engine::SystemContext& cx);
 void despawn_ui(engine::SystemContext& cx);
 
 class AssetLoadPlugin : public engine::Plugin {
- public:
-  void build(engine::App& app) override;
+public:
+    void build(engine::App& app) override;
 };
 
 }  // namespace client::ecs::assets

@@ -1,7 +1,6 @@
 #include "ecs/audio.hpp"
 
 #include <cmath>
-
 #include <engine/audio/audio.hpp>
 #include <engine/core/query.hpp>
 
@@ -11,30 +10,30 @@ using components::AudioChannel;
 using components::BaseVolume;
 
 float effective_volume(float base, AudioChannel channel, const ::client::settings::Settings& settings) {
-  const float factor = channel == AudioChannel::Music ? settings.music : settings.effects;
-  const float volume = base * factor;
-  if (std::isnan(volume) || volume < 0.0f) return 0.0f;
-  return volume;
+    const float factor = channel == AudioChannel::Music ? settings.music : settings.effects;
+    const float volume = base * factor;
+    if (std::isnan(volume) || volume < 0.0f) return 0.0f;
+    return volume;
 }
 
 void apply_volume(engine::SystemContext& cx) {
-  const auto* current = cx.get_resource<settings::Settings>();
-  if (current == nullptr) return;
-  const settings::Settings values = *current;
-  const bool all = cx.resource_changed<settings::Settings>();
-  const engine::Tick last = cx.last_run();
-  auto& world = cx.world();
-  for (auto [e, channel, base, sink] :
-       cx.query<engine::Entity, const AudioChannel, const BaseVolume, engine::Mut<engine::AudioSink>>()) {
-    const bool update = all || world.component_ticks<BaseVolume>(e)->is_changed(last) ||
-                        world.component_ticks<engine::AudioSink>(e)->is_added(last);
-    if (!update) continue;
-    sink.bypass_change_detection().set_volume(effective_volume(base.value, channel, values));
-  }
+    const auto* current = cx.get_resource<settings::Settings>();
+    if (current == nullptr) return;
+    const settings::Settings values = *current;
+    const bool all = cx.resource_changed<settings::Settings>();
+    const engine::Tick last = cx.last_run();
+    auto& world = cx.world();
+    for (auto [e, channel, base, sink] :
+         cx.query<engine::Entity, const AudioChannel, const BaseVolume, engine::Mut<engine::AudioSink>>()) {
+        const bool update = all || world.component_ticks<BaseVolume>(e)->is_changed(last) ||
+                            world.component_ticks<engine::AudioSink>(e)->is_added(last);
+        if (!update) continue;
+        sink.bypass_change_detection().set_volume(effective_volume(base.value, channel, values));
+    }
 }
 
 void AudioVolumePlugin::build(engine::App& app) {
-  app.add_system(engine::Phase::Last, apply_volume, "apply_volume");
+    app.add_system(engine::Phase::Last, apply_volume, "apply_volume");
 }
 
 }  // namespace client::ecs::audio

@@ -16,8 +16,8 @@ float effective_volume(float base, components::AudioChannel channel, const ::cli
 void apply_volume(engine::SystemContext& cx);
 
 class AudioVolumePlugin : public engine::Plugin {
- public:
-  void build(engine::App& app) override;
+public:
+    void build(engine::App& app) override;
 };
 
 }  // namespace client::ecs::audio

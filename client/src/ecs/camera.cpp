@@ -10,11 +10,11 @@
 namespace client::ecs::camera {
 
 void spawn_ui_camera(engine::SystemContext& cx) {
-  engine::Camera camera;
-  camera.order = 2;
-  camera.msaa_samples = 4;
-  cx.commands().spawn(engine::Camera2d{}, camera, engine::OrthographicProjection{},
-                      engine::RenderLayers::layer(ui::UI_LAYER), engine::Name{"UI Camera"}, UiCamera{});
+    engine::Camera camera;
+    camera.order = 2;
+    camera.msaa_samples = 4;
+    cx.commands().spawn(engine::Camera2d{}, camera, engine::OrthographicProjection{},
+                        engine::RenderLayers::layer(ui::UI_LAYER), engine::Name{"UI Camera"}, UiCamera{});
 }
 
 }  // namespace client::ecs::camera

@@ -21,8 +21,8 @@ void handle_default_buttons(engine::SystemContext& cx);
 void handle_windowmode(engine::SystemContext& cx);
 
 class InputPlugin : public engine::Plugin {
- public:
-  void build(engine::App& app) override;
+public:
+    void build(engine::App& app) override;
 };
 
 }  // namespace client::ecs::input

@@ -22,8 +22,8 @@ void despawn_message_box(engine::SystemContext& cx);
 void update_messages_visibility(engine::SystemContext& cx);
 
 class MessagesPlugin : public engine::Plugin {
- public:
-  void build(engine::App& app) override;
+public:
+    void build(engine::App& app) override;
 };
 
 }  // namespace client::ecs::messages

@@ -6,9 +6,9 @@
 
 #include "ecs/animation.hpp"
 #include "ecs/assets.hpp"
-#include "ecs/input.hpp"
 #include "ecs/audio.hpp"
 #include "ecs/camera.hpp"
+#include "ecs/input.hpp"
 #include "ecs/messages.hpp"
 #include "ecs/music.hpp"
 #include "ecs/perf_indicator.hpp"
@@ -22,30 +22,30 @@ using game_state::GameState;
 using resources::SwitchGameStateTimer;
 
 void switch_game_state(engine::SystemContext& cx) {
-  auto pending = cx.get_resource_mut<SwitchGameStateTimer>();
-  if (!pending) return;
-  const auto delta = cx.resource<engine::Time<>>().delta();
-  pending->timer.tick(delta);
-  // A timer that ran out before it was inserted switches too.
-  if (!pending.read().timer.finished()) return;
-  const GameState target = pending.read().state;
-  engine::log::info("Game state timer, switching to {}", game_state::name(target));
-  cx.commands().remove_resource<SwitchGameStateTimer>();
-  engine::set_next_state(cx.world(), target);
+    auto pending = cx.get_resource_mut<SwitchGameStateTimer>();
+    if (!pending) return;
+    const auto delta = cx.resource<engine::Time<>>().delta();
+    pending->timer.tick(delta);
+    // A timer that ran out before it was inserted switches too.
+    if (!pending.read().timer.finished()) return;
+    const GameState target = pending.read().state;
+    engine::log::info("Game state timer, switching to {}", game_state::name(target));
+    cx.commands().remove_resource<SwitchGameStateTimer>();
+    engine::set_next_state(cx.world(), target);
 }
 
 void ClientPlugin::build(engine::App& app) {
-  app.add_plugin(assets::AssetLoadPlugin{});
-  app.add_plugin(animation::AnimationPlugin{});
-  app.add_plugin(audio::AudioVolumePlugin{});
-  app.add_plugin(perf_indicator::PerformanceIndicatorPlugin{});
-  app.add_plugin(input::InputPlugin{});
-  app.add_plugin(music::MusicPlugin{});
-  app.add_plugin(settings::SettingsPlugin{});
-  app.add_plugin(messages::MessagesPlugin{});
-  app.add_system(engine::Phase::Startup, camera::spawn_ui_camera, "spawn_ui_camera");
-  app.add_system(engine::Phase::Update, switch_game_state, "switch_game_state")
-      .run_if(engine::resource_exists<SwitchGameStateTimer>());
+    app.add_plugin(assets::AssetLoadPlugin{});
+    app.add_plugin(animation::AnimationPlugin{});
+    app.add_plugin(audio::AudioVolumePlugin{});
+    app.add_plugin(perf_indicator::PerformanceIndicatorPlugin{});
+    app.add_plugin(input::InputPlugin{});
+    app.add_plugin(music::MusicPlugin{});
+    app.add_plugin(settings::SettingsPlugin{});
+    app.add_plugin(messages::MessagesPlugin{});
+    app.add_system(engine::Phase::Startup, camera::spawn_ui_camera, "spawn_ui_camera");
+    app.add_system(engine::Phase::Update, switch_game_state, "switch_game_state")
+        .run_if(engine::resource_exists<SwitchGameStateTimer>());
 }
 
 }  // namespace client::ecs

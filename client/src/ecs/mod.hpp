@@ -7,8 +7,8 @@ namespace client::ecs {
 
 // Adds the client's feature plugins, the UI camera and the delayed state switch.
 class ClientPlugin : public engine::Plugin {
- public:
-  void build(engine::App& app) override;
+public:
+    void build(engine::App& app) override;
 };
 
 // Update phase, while SwitchGameStateTimer exists: advances its timer by the game time; when it

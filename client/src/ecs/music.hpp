@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-
 #include <engine/core/app.hpp>
 
 namespace client::ecs {
@@ -27,7 +26,7 @@ namespace client::ecs::music {
 
 // On a music player: whether its track came from the calm set.
 struct BackgroundMusic {
-  bool calm = true;
+    bool calm = true;
 };
 // The player's base volume is rising to 1.0.
 struct FadeIn {};
@@ -42,7 +41,7 @@ inline constexpr float COMBAT_START_VOLUME = 1.0f;
 
 // Index into the calm set (5 tracks) or the combat set (2 tracks) for a random byte.
 constexpr std::size_t track_index(bool calm, std::uint8_t random_byte) {
-  return calm ? random_byte % 5u : random_byte % 2u;
+    return calm ? random_byte % 5u : random_byte % 2u;
 }
 
 // Update phase, while AudioAssets exists: starts a calm track when no music plays, and
@@ -51,8 +50,8 @@ void handle_music(engine::SystemContext& cx);
 
 // Adds handle_music, fade_in and fade_out (while AudioAssets exists) and check_combat.
 class MusicPlugin : public engine::Plugin {
- public:
-  void build(engine::App& app) override;
+public:
+    void build(engine::App& app) override;
 };
 
 // Update phase, while AudioAssets exists: every FadeIn player gains 0.5 per second up to 1.0, then

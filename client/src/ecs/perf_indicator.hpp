@@ -3,9 +3,8 @@
 // diagnostics behind the FPS value.
 
 #include <cstddef>
-#include <optional>
-
 #include <engine/core/app.hpp>
+#include <optional>
 
 namespace client::ecs::perf_indicator {
 
@@ -19,10 +18,10 @@ inline constexpr double FPS_SMOOTHING = 2.0 / 121.0;
 
 // Frame-rate measurements: an exponential moving average of 1 / real frame time.
 struct FrameTimeDiagnostics {
-  std::optional<double> smoothed_fps;
-  std::size_t measurements = 0;
-  // Adds one frame of `seconds` (ignored when not positive).
-  void add_frame(double seconds);
+    std::optional<double> smoothed_fps;
+    std::size_t measurements = 0;
+    // Adds one frame of `seconds` (ignored when not positive).
+    void add_frame(double seconds);
 };
 
 // First phase: adds the frame's real delta to FrameTimeDiagnostics.
@@ -36,13 +35,13 @@ void rtt_display(engine::SystemContext& cx);
 
 // Frame-time diagnostics (120 frames, smoothing 2/121).
 class FrameTimeDiagnosticsPlugin : public engine::Plugin {
- public:
-  void build(engine::App& app) override;
+public:
+    void build(engine::App& app) override;
 };
 
 class PerformanceIndicatorPlugin : public engine::Plugin {
- public:
-  void build(engine::App& app) override;
+public:
+    void build(engine::App& app) override;
 };
 
 }  // namespace client::ecs::perf_indicator

@@ -15,7 +15,7 @@ struct SettingsUi {};
 struct SettingsList {};
 // A percent label showing the value of `slider`.
 struct PercentLabel {
-  engine::Entity slider;
+    engine::Entity slider;
 };
 
 // Entering Settings: builds the screen from the current Settings.
@@ -29,8 +29,8 @@ void setting_changed(engine::On<engine::ui::ValueChange>& event, engine::SystemC
 void update_percent_labels(engine::SystemContext& cx);
 
 class SettingsPlugin : public engine::Plugin {
- public:
-  void build(engine::App& app) override;
+public:
+    void build(engine::App& app) override;
 };
 
 }  // namespace client::ecs::settings

@@ -2,11 +2,10 @@
 // Back buttons: a BackAction names the state to return to, or 255 to end the application.
 
 #include <cstdint>
-#include <string>
-
 #include <engine/core/commands.hpp>
 #include <engine/core/observer.hpp>
 #include <engine/ui/picking.hpp>
+#include <string>
 
 #include "assets/font.hpp"
 #include "assets/theme.hpp"
@@ -18,7 +17,7 @@ namespace client::ui::back {
 inline constexpr std::uint8_t BACK_EXIT = 255;
 
 struct BackAction {
-  std::uint8_t target = BACK_EXIT;
+    std::uint8_t target = BACK_EXIT;
 };
 
 // Inserts BackAction and the observers back_clicked and back_applied.

@@ -7,14 +7,14 @@ namespace client::ui::scale {
 
 // The current UI scale factor (1.0 to 3.0).
 struct UiFactor {
-  float value = 1.0f;
-  bool operator==(const UiFactor&) const = default;
+    float value = 1.0f;
+    bool operator==(const UiFactor&) const = default;
 };
 
 // A text's base font size before the UI factor.
 struct ScaledText {
-  float value = 20.0f;
-  bool operator==(const ScaledText&) const = default;
+    float value = 20.0f;
+    bool operator==(const ScaledText&) const = default;
 };
 
 // Logical height / 1080, clamped to 1.0 .. 3.0.
@@ -26,8 +26,8 @@ void update_ui_factor(engine::SystemContext& cx);
 void scale_texts(engine::SystemContext& cx);
 
 class UiScalePlugin : public engine::Plugin {
- public:
-  void build(engine::App& app) override;
+public:
+    void build(engine::App& app) override;
 };
 
 }  // namespace client::ui::scale

@@ -2,7 +2,6 @@
 // The settings button ("*"): opens the settings screen, which returns to the origin state.
 
 #include <cstdint>
-
 #include <engine/core/commands.hpp>
 #include <engine/core/observer.hpp>
 #include <engine/ui/picking.hpp>
@@ -15,12 +14,12 @@ namespace client::ui::settings_button {
 
 // On the settings button: the state the settings screen returns to.
 struct OpenSettings {
-  std::uint8_t origin = 2;
+    std::uint8_t origin = 2;
 };
 
 // The state the settings screen returns to (written when the settings button is used).
 struct SettingsOrigin {
-  std::uint8_t value = 2;
+    std::uint8_t value = 2;
 };
 
 void settings_clicked(engine::On<engine::ui::PointerClick>& event, engine::SystemContext& cx);

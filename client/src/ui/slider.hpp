@@ -3,7 +3,6 @@
 // the value.
 
 #include <cstdint>
-
 #include <engine/core/app.hpp>
 #include <engine/core/commands.hpp>
 #include <engine/ui/style.hpp>
@@ -13,7 +12,7 @@
 namespace client::ecs::settings {
 // On a volume slider: 0 edits the music volume, anything else the effects volume.
 struct VolumeSetting {
-  std::uint8_t value = 0;
+    std::uint8_t value = 0;
 };
 }  // namespace client::ecs::settings
 
@@ -21,20 +20,21 @@ namespace client::ui::slider {
 
 // The fill (left of the thumb) and remainder (right of it) nodes of a slider.
 struct SliderParts {
-  engine::Entity fill;
-  engine::Entity remainder;
+    engine::Entity fill;
+    engine::Entity remainder;
 };
 
 // Spawns a slider under `parent` with the given width, initial value and step; returns the root.
 engine::EntityCommands spawn_slider(engine::Commands commands, engine::Entity parent, const assets::theme::Theme& theme,
-                                    engine::ui::Val width, ecs::settings::VolumeSetting setting, float value, float step);
+                                    engine::ui::Val width, ecs::settings::VolumeSetting setting, float value,
+                                    float step);
 
 // Update phase: for each slider whose value changed, fill grow := v, remainder grow := 1 - v (v clamped to 0..1).
 void update_slider_visuals(engine::SystemContext& cx);
 
 class SliderPlugin : public engine::Plugin {
- public:
-  void build(engine::App& app) override;
+public:
+    void build(engine::App& app) override;
 };
 
 }  // namespace client::ui::slider

@@ -7,10 +7,10 @@
 namespace engine {
 
 struct AssetServer::Impl {
-  Impl(std::shared_ptr<AssetReader> reader, std::size_t threads) : slots(std::move(reader), threads) {}
-  detail::AssetSlots slots;
-  std::map<std::type_index, Inserter> inserters;
-  std::map<std::pair<std::type_index, std::uint64_t>, std::uint64_t> slot_of_entry;
+    Impl(std::shared_ptr<AssetReader> reader, std::size_t threads) : slots(std::move(reader), threads) {}
+    detail::AssetSlots slots;
+    std::map<std::type_index, Inserter> inserters;
+    std::map<std::pair<std::type_index, std::uint64_t>, std::uint64_t> slot_of_entry;
 };
 
 AssetServer::AssetServer(std::shared_ptr<AssetReader> reader, std::size_t threads)
@@ -19,53 +19,52 @@ AssetServer::AssetServer(AssetServer&&) noexcept = default;
 AssetServer& AssetServer::operator=(AssetServer&&) noexcept = default;
 AssetServer::~AssetServer() = default;
 
-void AssetServer::add_loader(const std::vector<std::string>& extensions, std::type_index type,
-                             std::string type_name, detail::ErasedLoadFn load, Inserter insert) {
-  impl_->inserters[type] = std::move(insert);
-  impl_->slots.loaders().add(
-      extensions, std::make_shared<const detail::LoaderEntry>(
-                      detail::LoaderEntry{type, std::move(type_name), std::move(load)}));
+void AssetServer::add_loader(const std::vector<std::string>& extensions, std::type_index type, std::string type_name,
+                             detail::ErasedLoadFn load, Inserter insert) {
+    impl_->inserters[type] = std::move(insert);
+    impl_->slots.loaders().add(extensions, std::make_shared<const detail::LoaderEntry>(
+                                               detail::LoaderEntry{type, std::move(type_name), std::move(load)}));
 }
 
 std::optional<std::uint64_t> AssetServer::known_entry(const std::string& path, std::type_index type) const {
-  auto slot = impl_->slots.find(path, type);
-  if (!slot) return std::nullopt;
-  return impl_->slots.slot(*slot).asset_id;
+    auto slot = impl_->slots.find(path, type);
+    if (!slot) return std::nullopt;
+    return impl_->slots.slot(*slot).asset_id;
 }
 
 void AssetServer::start(const std::string& path, std::type_index type, std::uint64_t entry) {
-  std::uint64_t slot;
-  if (auto known = impl_->slots.find(path, type)) {
-    slot = *known;
-    impl_->slot_of_entry.erase({type, impl_->slots.slot(slot).asset_id});
-    impl_->slots.restart(slot, entry);
-  } else {
-    slot = impl_->slots.create(path, type, entry);
-  }
-  impl_->slot_of_entry[{type, entry}] = slot;
+    std::uint64_t slot;
+    if (auto known = impl_->slots.find(path, type)) {
+        slot = *known;
+        impl_->slot_of_entry.erase({type, impl_->slots.slot(slot).asset_id});
+        impl_->slots.restart(slot, entry);
+    } else {
+        slot = impl_->slots.create(path, type, entry);
+    }
+    impl_->slot_of_entry[{type, entry}] = slot;
 }
 
 LoadState AssetServer::load_state(std::type_index type, std::uint64_t entry) const {
-  auto it = impl_->slot_of_entry.find({type, entry});
-  return it == impl_->slot_of_entry.end() ? LoadState::NotLoaded : impl_->slots.slot(it->second).state;
+    auto it = impl_->slot_of_entry.find({type, entry});
+    return it == impl_->slot_of_entry.end() ? LoadState::NotLoaded : impl_->slots.slot(it->second).state;
 }
 
 std::string AssetServer::path(std::type_index type, std::uint64_t entry) const {
-  auto it = impl_->slot_of_entry.find({type, entry});
-  return it == impl_->slot_of_entry.end() ? std::string() : impl_->slots.slot(it->second).path;
+    auto it = impl_->slot_of_entry.find({type, entry});
+    return it == impl_->slot_of_entry.end() ? std::string() : impl_->slots.slot(it->second).path;
 }
 
-std::size_t AssetServer::pending() const { return impl_->slots.pending(); }
+std::size_t AssetServer::pending() const {
+    return impl_->slots.pending();
+}
 
 void AssetServer::update(World& world) {
-  impl_->slots.poll(
-      [&](detail::AssetSlot& slot, std::unique_ptr<detail::ErasedAsset> asset) {
-        auto it = impl_->inserters.find(slot.type);
-        return it != impl_->inserters.end() && it->second(world, slot.asset_id, std::move(asset));
-      },
-      [](const detail::AssetSlot& slot) {
-        log::error("Failed to load asset \"{}\": {}", slot.path, slot.error);
-      });
+    impl_->slots.poll(
+        [&](detail::AssetSlot& slot, std::unique_ptr<detail::ErasedAsset> asset) {
+            auto it = impl_->inserters.find(slot.type);
+            return it != impl_->inserters.end() && it->second(world, slot.asset_id, std::move(asset));
+        },
+        [](const detail::AssetSlot& slot) { log::error("Failed to load asset \"{}\": {}", slot.path, slot.error); });
 }
 
 }  // namespace engine

@@ -26,63 +26,62 @@
 namespace engine::detail {
 
 struct LoaderEntry {
-  std::type_index type;
-  std::string type_name;
-  ErasedLoadFn load;
+    std::type_index type;
+    std::string type_name;
+    ErasedLoadFn load;
 };
 
 // Loaders by extension (without the dot, lower case). A path's extension is everything after
 // the first dot of its file name; the longest registered suffix of it wins ("theme.json" before
 // "json"). Safe for concurrent lookups and registrations.
 class LoaderRegistry {
- public:
-  void add(const std::vector<std::string>& extensions, std::shared_ptr<const LoaderEntry> entry);
-  std::shared_ptr<const LoaderEntry> find(const std::string& path) const;
+public:
+    void add(const std::vector<std::string>& extensions, std::shared_ptr<const LoaderEntry> entry);
+    std::shared_ptr<const LoaderEntry> find(const std::string& path) const;
 
- private:
-  mutable std::shared_mutex lock_;
-  std::unordered_map<std::string, std::shared_ptr<const LoaderEntry>> by_extension_;
+private:
+    mutable std::shared_mutex lock_;
+    std::unordered_map<std::string, std::shared_ptr<const LoaderEntry>> by_extension_;
 };
 
 struct LoadJob {
-  std::uint64_t id;
-  std::string path;
-  std::type_index type;
+    std::uint64_t id;
+    std::string path;
+    std::type_index type;
 };
 
 struct LoadOutcome {
-  std::uint64_t id;
-  std::unique_ptr<ErasedAsset> asset;  // null on failure
-  std::string error;                   // the reason on failure
+    std::uint64_t id;
+    std::unique_ptr<ErasedAsset> asset;  // null on failure
+    std::string error;                   // the reason on failure
 };
 
 class LoadPool {
- public:
-  LoadPool(std::size_t threads, std::shared_ptr<AssetReader> reader,
-           std::shared_ptr<const LoaderRegistry> loaders);
-  LoadPool(const LoadPool&) = delete;
-  LoadPool& operator=(const LoadPool&) = delete;
-  // Finishes the job each worker is on, drops the rest, joins the threads.
-  ~LoadPool();
+public:
+    LoadPool(std::size_t threads, std::shared_ptr<AssetReader> reader, std::shared_ptr<const LoaderRegistry> loaders);
+    LoadPool(const LoadPool&) = delete;
+    LoadPool& operator=(const LoadPool&) = delete;
+    // Finishes the job each worker is on, drops the rest, joins the threads.
+    ~LoadPool();
 
-  void submit(LoadJob job);
-  // Outcomes finished since the last call, in completion order.
-  std::vector<LoadOutcome> drain();
-  // Jobs submitted and not yet drained.
-  std::size_t pending() const;
+    void submit(LoadJob job);
+    // Outcomes finished since the last call, in completion order.
+    std::vector<LoadOutcome> drain();
+    // Jobs submitted and not yet drained.
+    std::size_t pending() const;
 
- private:
-  void work(std::stop_token stop);
-  LoadOutcome run(const LoadJob& job) const;
+private:
+    void work(std::stop_token stop);
+    LoadOutcome run(const LoadJob& job) const;
 
-  std::shared_ptr<AssetReader> reader_;
-  std::shared_ptr<const LoaderRegistry> loaders_;
-  mutable std::mutex lock_;
-  std::condition_variable_any wake_;
-  std::deque<LoadJob> jobs_;
-  std::vector<LoadOutcome> done_;
-  std::size_t pending_ = 0;
-  std::vector<std::jthread> threads_;  // last: joined first on destruction
+    std::shared_ptr<AssetReader> reader_;
+    std::shared_ptr<const LoaderRegistry> loaders_;
+    mutable std::mutex lock_;
+    std::condition_variable_any wake_;
+    std::deque<LoadJob> jobs_;
+    std::vector<LoadOutcome> done_;
+    std::size_t pending_ = 0;
+    std::vector<std::jthread> threads_;  // last: joined first on destruction
 };
 
 }  // namespace engine::detail

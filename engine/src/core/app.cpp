@@ -19,7 +19,9 @@ App::App() {
 
 App::~App() = default;
 
-Schedule& App::schedule(Phase phase) { return schedules_.at(phase); }
+Schedule& App::schedule(Phase phase) {
+    return schedules_.at(phase);
+}
 
 SystemConfig App::add_system(Phase phase, SystemFn fn, std::string name) {
     if (name.empty()) name = "system#" + std::to_string(++anonymous_);
@@ -38,7 +40,9 @@ SystemConfig App::add_systems(Phase phase, std::vector<NamedSystem> systems) {
     return SystemConfig(sched, std::move(ids));
 }
 
-std::vector<std::string> App::system_order(Phase phase) { return schedule(phase).order(); }
+std::vector<std::string> App::system_order(Phase phase) {
+    return schedule(phase).order();
+}
 
 void App::run_startup() {
     started_ = true;

@@ -16,7 +16,9 @@ namespace {
 constexpr std::size_t kMapped = std::size_t{1} << 20;  // from 1 MiB on, map directly
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-std::size_t mapped_size(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+std::size_t mapped_size(std::size_t bytes) {
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
 
 // A fresh mapping of `size` bytes starting on a huge-page boundary, so that the kernel can back all of it
 // with huge pages.

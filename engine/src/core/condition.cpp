@@ -30,9 +30,12 @@ struct Condition::Node {
                 run_system(world, state, [&](SystemContext& cx) { result = fn(cx); });
                 return result;
             }
-            case Kind::And: return a->eval(world) && b->eval(world);
-            case Kind::Or: return a->eval(world) || b->eval(world);
-            case Kind::Not: return !a->eval(world);
+            case Kind::And:
+                return a->eval(world) && b->eval(world);
+            case Kind::Or:
+                return a->eval(world) || b->eval(world);
+            case Kind::Not:
+                return !a->eval(world);
         }
         return false;
     }
@@ -44,11 +47,17 @@ Condition::Condition(Fn fn, std::string name) : node_(std::make_shared<Node>()) 
     node_->state.name = std::move(name);
 }
 
-bool Condition::evaluate(World& world) const { return node_->eval(world); }
+bool Condition::evaluate(World& world) const {
+    return node_->eval(world);
+}
 
-const std::string& Condition::name() const { return node_->name; }
+const std::string& Condition::name() const {
+    return node_->name;
+}
 
-Condition Condition::fresh_copy() const { return Condition(node_->clone()); }
+Condition Condition::fresh_copy() const {
+    return Condition(node_->clone());
+}
 
 Condition operator&&(Condition a, Condition b) {
     auto n = std::make_shared<Condition::Node>();

@@ -1,10 +1,11 @@
+#include "engine/core/entity.hpp"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
 #include <memory>
 
 #include "engine/core/detail/type_name.hpp"
-#include "engine/core/entity.hpp"
 #include "engine/core/log.hpp"
 
 namespace engine {
@@ -28,7 +29,9 @@ void fail(const std::string& message) {
     std::abort();
 }
 
-void log_dead_entity(Entity e) { log::debug("command skipped: entity {} no longer exists", e); }
+void log_dead_entity(Entity e) {
+    log::debug("command skipped: entity {} no longer exists", e);
+}
 
 }  // namespace detail
 }  // namespace engine

@@ -1,10 +1,10 @@
 #include "engine/core/log.hpp"
 
-#include <algorithm>
-#include <mutex>
-
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
+
+#include <algorithm>
+#include <mutex>
 
 namespace engine::log {
 
@@ -19,21 +19,31 @@ namespace {
 
 Level from_spdlog(spdlog::level::level_enum l) {
     switch (l) {
-        case spdlog::level::trace: return Level::Trace;
-        case spdlog::level::debug: return Level::Debug;
-        case spdlog::level::info: return Level::Info;
-        case spdlog::level::warn: return Level::Warn;
-        default: return Level::Error;
+        case spdlog::level::trace:
+            return Level::Trace;
+        case spdlog::level::debug:
+            return Level::Debug;
+        case spdlog::level::info:
+            return Level::Info;
+        case spdlog::level::warn:
+            return Level::Warn;
+        default:
+            return Level::Error;
     }
 }
 
 spdlog::level::level_enum to_spdlog(Level l) {
     switch (l) {
-        case Level::Trace: return spdlog::level::trace;
-        case Level::Debug: return spdlog::level::debug;
-        case Level::Info: return spdlog::level::info;
-        case Level::Warn: return spdlog::level::warn;
-        case Level::Error: return spdlog::level::err;
+        case Level::Trace:
+            return spdlog::level::trace;
+        case Level::Debug:
+            return spdlog::level::debug;
+        case Level::Info:
+            return spdlog::level::info;
+        case Level::Warn:
+            return spdlog::level::warn;
+        case Level::Error:
+            return spdlog::level::err;
     }
     return spdlog::level::info;
 }
@@ -84,33 +94,50 @@ EngineLogger& engine_logger() {
 }  // namespace
 }  // namespace detail
 
-spdlog::logger& logger() { return *detail::engine_logger().logger; }
+spdlog::logger& logger() {
+    return *detail::engine_logger().logger;
+}
 
-void set_level(Level l) { logger().set_level(detail::to_spdlog(l)); }
+void set_level(Level l) {
+    logger().set_level(detail::to_spdlog(l));
+}
 
-Level level() { return detail::from_spdlog(logger().level()); }
+Level level() {
+    return detail::from_spdlog(logger().level());
+}
 
 std::string_view level_name(Level l) {
     switch (l) {
-        case Level::Trace: return "trace";
-        case Level::Debug: return "debug";
-        case Level::Info: return "info";
-        case Level::Warn: return "warn";
-        case Level::Error: return "error";
+        case Level::Trace:
+            return "trace";
+        case Level::Debug:
+            return "debug";
+        case Level::Info:
+            return "info";
+        case Level::Warn:
+            return "warn";
+        case Level::Error:
+            return "error";
     }
     return "info";
 }
 
-Capture::Capture() : buffer_(std::make_shared<detail::CaptureBuffer>()) { detail::engine_logger().hub->attach(buffer_); }
+Capture::Capture() : buffer_(std::make_shared<detail::CaptureBuffer>()) {
+    detail::engine_logger().hub->attach(buffer_);
+}
 
-Capture::~Capture() { detail::engine_logger().hub->detach(buffer_); }
+Capture::~Capture() {
+    detail::engine_logger().hub->detach(buffer_);
+}
 
 std::vector<Record> Capture::records() const {
     std::lock_guard lock(buffer_->mutex);
     return buffer_->records;
 }
 
-bool Capture::contains(std::string_view text) const { return count(text) > 0; }
+bool Capture::contains(std::string_view text) const {
+    return count(text) > 0;
+}
 
 bool Capture::contains(Level l, std::string_view text) const {
     std::lock_guard lock(buffer_->mutex);

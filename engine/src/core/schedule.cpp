@@ -9,14 +9,22 @@ namespace engine {
 
 std::string_view phase_name(Phase phase) {
     switch (phase) {
-        case Phase::Startup: return "Startup";
-        case Phase::First: return "First";
-        case Phase::PreUpdate: return "PreUpdate";
-        case Phase::StateTransition: return "StateTransition";
-        case Phase::FixedUpdate: return "FixedUpdate";
-        case Phase::Update: return "Update";
-        case Phase::PostUpdate: return "PostUpdate";
-        case Phase::Last: return "Last";
+        case Phase::Startup:
+            return "Startup";
+        case Phase::First:
+            return "First";
+        case Phase::PreUpdate:
+            return "PreUpdate";
+        case Phase::StateTransition:
+            return "StateTransition";
+        case Phase::FixedUpdate:
+            return "FixedUpdate";
+        case Phase::Update:
+            return "Update";
+        case Phase::PostUpdate:
+            return "PostUpdate";
+        case Phase::Last:
+            return "Last";
     }
     return "?";
 }
@@ -45,7 +53,9 @@ void Schedule::chain_link(std::size_t first, std::size_t second) {
     dirty_ = true;
 }
 
-void Schedule::add_condition(std::size_t index, Condition c) { add_shared_condition({index}, std::move(c)); }
+void Schedule::add_condition(std::size_t index, Condition c) {
+    add_shared_condition({index}, std::move(c));
+}
 
 void Schedule::add_shared_condition(const std::vector<std::size_t>& indices, Condition c) {
     auto shared = std::make_shared<SharedCondition>(SharedCondition{c.fresh_copy()});
@@ -80,7 +90,8 @@ void Schedule::sort() {
                     edge(i, j);
                     found = true;
                 }
-            if (!found) log::warn("schedule {}: {} runs before unknown system {}", name_, systems_[i]->state.name, name);
+            if (!found)
+                log::warn("schedule {}: {} runs before unknown system {}", name_, systems_[i]->state.name, name);
         }
     }
     std::set<std::size_t> ready;

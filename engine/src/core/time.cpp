@@ -13,11 +13,17 @@ Duration duration_from_secs(double seconds) {
     return Duration(static_cast<Duration::rep>(ns));
 }
 
-Duration duration_from_secs_f32(float seconds) { return duration_from_secs(static_cast<double>(seconds)); }
+Duration duration_from_secs_f32(float seconds) {
+    return duration_from_secs(static_cast<double>(seconds));
+}
 
-float as_secs_f32(Duration d) { return static_cast<float>(as_secs_f64(d)); }
+float as_secs_f32(Duration d) {
+    return static_cast<float>(as_secs_f64(d));
+}
 
-double as_secs_f64(Duration d) { return static_cast<double>(d.count()) / 1e9; }
+double as_secs_f64(Duration d) {
+    return static_cast<double>(d.count()) / 1e9;
+}
 
 Timer& Timer::tick(Duration delta) {
     times_finished_ = 0;

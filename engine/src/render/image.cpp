@@ -9,100 +9,100 @@
 namespace engine {
 
 Image Image::blank(std::uint32_t w, std::uint32_t h, Color fill) {
-  Image img;
-  img.width_ = w;
-  img.height_ = h;
-  const auto px = fill.to_srgb_u8();
-  img.pixels_.resize(std::size_t{w} * h * 4);
-  for (std::size_t i = 0; i < img.pixels_.size(); i += 4) std::memcpy(&img.pixels_[i], px.data(), 4);
-  return img;
+    Image img;
+    img.width_ = w;
+    img.height_ = h;
+    const auto px = fill.to_srgb_u8();
+    img.pixels_.resize(std::size_t{w} * h * 4);
+    for (std::size_t i = 0; i < img.pixels_.size(); i += 4) std::memcpy(&img.pixels_[i], px.data(), 4);
+    return img;
 }
 
 Image Image::render_target(std::uint32_t w, std::uint32_t h) {
-  Image img = blank(w, h);
-  img.render_target_ = true;
-  return img;
+    Image img = blank(w, h);
+    img.render_target_ = true;
+    return img;
 }
 
 Image Image::from_rgba8(std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t> pixels) {
-  Image img;
-  if (pixels.size() != std::size_t{w} * h * 4) return img;
-  img.width_ = w;
-  img.height_ = h;
-  img.pixels_ = std::move(pixels);
-  return img;
+    Image img;
+    if (pixels.size() != std::size_t{w} * h * 4) return img;
+    img.width_ = w;
+    img.height_ = h;
+    img.pixels_ = std::move(pixels);
+    return img;
 }
 
 Image& Image::operator=(const Image& other) {
-  if (this == &other) return *this;
-  const std::uint64_t rev = std::max(revision_, other.revision_) + 1;
-  width_ = other.width_;
-  height_ = other.height_;
-  pixels_ = other.pixels_;
-  render_target_ = other.render_target_;
-  sampler = other.sampler;
-  revision_ = rev;
-  return *this;
+    if (this == &other) return *this;
+    const std::uint64_t rev = std::max(revision_, other.revision_) + 1;
+    width_ = other.width_;
+    height_ = other.height_;
+    pixels_ = other.pixels_;
+    render_target_ = other.render_target_;
+    sampler = other.sampler;
+    revision_ = rev;
+    return *this;
 }
 
 Image& Image::operator=(Image&& other) noexcept {
-  if (this == &other) return *this;
-  const std::uint64_t rev = std::max(revision_, other.revision_) + 1;
-  width_ = other.width_;
-  height_ = other.height_;
-  pixels_ = std::move(other.pixels_);
-  render_target_ = other.render_target_;
-  sampler = other.sampler;
-  revision_ = rev;
-  other.width_ = other.height_ = 0;
-  other.pixels_.clear();
-  return *this;
+    if (this == &other) return *this;
+    const std::uint64_t rev = std::max(revision_, other.revision_) + 1;
+    width_ = other.width_;
+    height_ = other.height_;
+    pixels_ = std::move(other.pixels_);
+    render_target_ = other.render_target_;
+    sampler = other.sampler;
+    revision_ = rev;
+    other.width_ = other.height_ = 0;
+    other.pixels_.clear();
+    return *this;
 }
 
 std::vector<std::uint8_t>& Image::pixels_mut() {
-  ++revision_;
-  return pixels_;
+    ++revision_;
+    return pixels_;
 }
 
 std::array<std::uint8_t, 4> Image::pixel(std::uint32_t x, std::uint32_t y) const {
-  const std::size_t i = (std::size_t{y} * width_ + x) * 4;
-  return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
+    const std::size_t i = (std::size_t{y} * width_ + x) * 4;
+    return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
 }
 
 void Image::set_render_target(bool on) {
-  if (render_target_ != on) ++revision_;
-  render_target_ = on;
+    if (render_target_ != on) ++revision_;
+    render_target_ = on;
 }
 
 void Image::resize(std::uint32_t w, std::uint32_t h) {
-  width_ = w;
-  height_ = h;
-  pixels_.assign(std::size_t{w} * h * 4, 0);
-  ++revision_;
+    width_ = w;
+    height_ = h;
+    pixels_.assign(std::size_t{w} * h * 4, 0);
+    ++revision_;
 }
 
 ImageResult decode_image(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return ImageError{"empty image data"};
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-  if (data == nullptr) return ImageError{std::string("cannot decode image: ") + stbi_failure_reason()};
-  std::vector<std::uint8_t> px(data, data + std::size_t(w) * h * 4);
-  stbi_image_free(data);
-  return Image::from_rgba8(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), std::move(px));
+    if (bytes.empty()) return ImageError{"empty image data"};
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (data == nullptr) return ImageError{std::string("cannot decode image: ") + stbi_failure_reason()};
+    std::vector<std::uint8_t> px(data, data + std::size_t(w) * h * 4);
+    stbi_image_free(data);
+    return Image::from_rgba8(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), std::move(px));
 }
 
 std::vector<std::uint8_t> encode_png(const Image& image) {
-  std::vector<std::uint8_t> out;
-  if (image.empty()) return out;
-  auto sink = [](void* ctx, void* data, int size) {
-    auto* v = static_cast<std::vector<std::uint8_t>*>(ctx);
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    v->insert(v->end(), p, p + size);
-  };
-  const int ok = stbi_write_png_to_func(sink, &out, static_cast<int>(image.width()), static_cast<int>(image.height()), 4,
-                                        image.pixels().data(), static_cast<int>(image.width() * 4));
-  if (ok == 0) out.clear();
-  return out;
+    std::vector<std::uint8_t> out;
+    if (image.empty()) return out;
+    auto sink = [](void* ctx, void* data, int size) {
+        auto* v = static_cast<std::vector<std::uint8_t>*>(ctx);
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        v->insert(v->end(), p, p + size);
+    };
+    const int ok = stbi_write_png_to_func(sink, &out, static_cast<int>(image.width()), static_cast<int>(image.height()),
+                                          4, image.pixels().data(), static_cast<int>(image.width() * 4));
+    if (ok == 0) out.clear();
+    return out;
 }
 
 }  // namespace engine

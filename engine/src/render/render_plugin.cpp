@@ -12,172 +12,198 @@ namespace engine {
 namespace {
 
 void add_render_defaults_world(World& w) {
-  std::vector<Entity> need;
-  auto collect = [&](Entity e) {
-    if (!w.has<Transform>(e) || !w.has<GlobalTransform>(e) || !w.has<Visibility>(e) || !w.has<InheritedVisibility>(e))
-      need.push_back(e);
-  };
-  for (auto [e, s] : w.query<Entity, const Sprite>()) { (void)s; collect(e); }
-  for (auto [e, m] : w.query<Entity, const Mesh2d>()) { (void)m; collect(e); }
-  for (auto [e, t] : w.query<Entity, const Text2d>()) { (void)t; collect(e); }
-  for (auto [e, c] : w.query<Entity, const Camera>()) {
-    (void)c;
-    collect(e);
-    if (!w.has<OrthographicProjection>(e)) w.insert(e, OrthographicProjection{});
-  }
-  for (Entity e : need) {
-    if (!w.has<Transform>(e)) w.insert(e, Transform{});
-    if (!w.has<GlobalTransform>(e)) w.insert(e, GlobalTransform::from(*w.get<Transform>(e)));
-    if (!w.has<Visibility>(e)) w.insert(e, Visibility::Inherited);
-    if (!w.has<InheritedVisibility>(e)) w.insert(e, InheritedVisibility{});
-  }
+    std::vector<Entity> need;
+    auto collect = [&](Entity e) {
+        if (!w.has<Transform>(e) || !w.has<GlobalTransform>(e) || !w.has<Visibility>(e) ||
+            !w.has<InheritedVisibility>(e))
+            need.push_back(e);
+    };
+    for (auto [e, s] : w.query<Entity, const Sprite>()) {
+        (void)s;
+        collect(e);
+    }
+    for (auto [e, m] : w.query<Entity, const Mesh2d>()) {
+        (void)m;
+        collect(e);
+    }
+    for (auto [e, t] : w.query<Entity, const Text2d>()) {
+        (void)t;
+        collect(e);
+    }
+    for (auto [e, c] : w.query<Entity, const Camera>()) {
+        (void)c;
+        collect(e);
+        if (!w.has<OrthographicProjection>(e)) w.insert(e, OrthographicProjection{});
+    }
+    for (Entity e : need) {
+        if (!w.has<Transform>(e)) w.insert(e, Transform{});
+        if (!w.has<GlobalTransform>(e)) w.insert(e, GlobalTransform::from(*w.get<Transform>(e)));
+        if (!w.has<Visibility>(e)) w.insert(e, Visibility::Inherited);
+        if (!w.has<InheritedVisibility>(e)) w.insert(e, InheritedVisibility{});
+    }
 }
 
 void propagate_subtree(World& w, Entity e, const GlobalTransform& parent) {
-  const Children* ch = w.get<Children>(e);
-  if (ch == nullptr) return;
-  const std::vector<Entity> kids = ch->entities;
-  for (Entity c : kids) {
-    const Transform* t = w.get<Transform>(c);
-    const GlobalTransform g = t != nullptr ? parent.mul(*t) : parent;
-    if (t != nullptr) w.set_if_neq(c, g);
-    propagate_subtree(w, c, g);
-  }
+    const Children* ch = w.get<Children>(e);
+    if (ch == nullptr) return;
+    const std::vector<Entity> kids = ch->entities;
+    for (Entity c : kids) {
+        const Transform* t = w.get<Transform>(c);
+        const GlobalTransform g = t != nullptr ? parent.mul(*t) : parent;
+        if (t != nullptr) w.set_if_neq(c, g);
+        propagate_subtree(w, c, g);
+    }
 }
 
 void propagate_transforms_world(World& w) {
-  std::vector<std::pair<Entity, GlobalTransform>> roots;
-  for (auto [e, t] : w.query<Entity, const Transform>(Without<Parent>{})) roots.emplace_back(e, GlobalTransform::from(t));
-  for (auto& [e, g] : roots) {
-    w.set_if_neq(e, g);
-    propagate_subtree(w, e, g);
-  }
+    std::vector<std::pair<Entity, GlobalTransform>> roots;
+    for (auto [e, t] : w.query<Entity, const Transform>(Without<Parent>{}))
+        roots.emplace_back(e, GlobalTransform::from(t));
+    for (auto& [e, g] : roots) {
+        w.set_if_neq(e, g);
+        propagate_subtree(w, e, g);
+    }
 }
 
 void propagate_visibility_world(World& w) {
-  std::unordered_map<Entity, bool> memo;
-  // Whether `e` is shown: Visible shows, Hidden hides, Inherited (or none) follows the parent.
-  auto shown = [&](auto& self, Entity e) -> bool {
-    if (auto it = memo.find(e); it != memo.end()) return it->second;
-    const Visibility* v = w.get<Visibility>(e);
-    bool r = true;
-    if (v != nullptr && *v == Visibility::Visible) r = true;
-    else if (v != nullptr && *v == Visibility::Hidden) r = false;
-    else if (const Parent* p = w.get<Parent>(e); p != nullptr && w.is_alive(p->entity)) r = self(self, p->entity);
-    memo.emplace(e, r);
-    return r;
-  };
-  std::vector<std::pair<Entity, bool>> out;
-  for (auto [e, v] : w.query<Entity, const Visibility>()) {
-    (void)v;
-    out.emplace_back(e, shown(shown, e));
-  }
-  for (auto [e, vis] : out) w.set_if_neq(e, InheritedVisibility{vis});
+    std::unordered_map<Entity, bool> memo;
+    // Whether `e` is shown: Visible shows, Hidden hides, Inherited (or none) follows the parent.
+    auto shown = [&](auto& self, Entity e) -> bool {
+        if (auto it = memo.find(e); it != memo.end()) return it->second;
+        const Visibility* v = w.get<Visibility>(e);
+        bool r = true;
+        if (v != nullptr && *v == Visibility::Visible)
+            r = true;
+        else if (v != nullptr && *v == Visibility::Hidden)
+            r = false;
+        else if (const Parent* p = w.get<Parent>(e); p != nullptr && w.is_alive(p->entity))
+            r = self(self, p->entity);
+        memo.emplace(e, r);
+        return r;
+    };
+    std::vector<std::pair<Entity, bool>> out;
+    for (auto [e, v] : w.query<Entity, const Visibility>()) {
+        (void)v;
+        out.emplace_back(e, shown(shown, e));
+    }
+    for (auto [e, vis] : out) w.set_if_neq(e, InheritedVisibility{vis});
 }
 
 void update_cameras_world(World& w) {
-  const Window* window = detail::primary_window(w);
-  const auto* images = w.get_resource<Assets<Image>>();
-  for (auto [e, cam, proj] : w.query<Entity, Mut<Camera>, Opt<Mut<OrthographicProjection>>>()) {
-    (void)e;
-    Camera& c = cam.bypass_change_detection();
-    Camera::Computed comp;
-    if (c.target.image) {
-      const Image* img = images != nullptr ? images->get(c.target.image) : nullptr;
-      if (img != nullptr && !img->empty()) {
-        comp.target_width = img->width();
-        comp.target_height = img->height();
-        comp.scale_factor = 1.0f;
-        comp.valid = true;
-      }
-    } else if (window != nullptr && window->physical_width() > 0 && window->physical_height() > 0) {
-      comp.target_width = window->physical_width();
-      comp.target_height = window->physical_height();
-      comp.scale_factor = window->scale_factor();
-      comp.valid = true;
+    const Window* window = detail::primary_window(w);
+    const auto* images = w.get_resource<Assets<Image>>();
+    for (auto [e, cam, proj] : w.query<Entity, Mut<Camera>, Opt<Mut<OrthographicProjection>>>()) {
+        (void)e;
+        Camera& c = cam.bypass_change_detection();
+        Camera::Computed comp;
+        if (c.target.image) {
+            const Image* img = images != nullptr ? images->get(c.target.image) : nullptr;
+            if (img != nullptr && !img->empty()) {
+                comp.target_width = img->width();
+                comp.target_height = img->height();
+                comp.scale_factor = 1.0f;
+                comp.valid = true;
+            }
+        } else if (window != nullptr && window->physical_width() > 0 && window->physical_height() > 0) {
+            comp.target_width = window->physical_width();
+            comp.target_height = window->physical_height();
+            comp.scale_factor = window->scale_factor();
+            comp.valid = true;
+        }
+        c.computed = comp;
+        const auto size = c.logical_viewport_size();
+        if (!size) {
+            c.computed.valid = false;
+            continue;
+        }
+        OrthographicProjection fallback;
+        OrthographicProjection& p = proj ? proj.bypass_change_detection() : fallback;
+        p.update(size->x, size->y);
+        c.computed.projection = p.matrix();
     }
-    c.computed = comp;
-    const auto size = c.logical_viewport_size();
-    if (!size) {
-      c.computed.valid = false;
-      continue;
-    }
-    OrthographicProjection fallback;
-    OrthographicProjection& p = proj ? proj.bypass_change_detection() : fallback;
-    p.update(size->x, size->y);
-    c.computed.projection = p.matrix();
-  }
 }
 
 void render_frame_world(World& w) {
-  if (!w.has_resource<RenderState>()) return;
-  w.resource_mut<RenderState>().bypass_change_detection().atlas.trim();
-  RenderFrame frame = extract_frame(w);
-  RenderState& state = w.resource_mut<RenderState>().bypass_change_detection();
-  if (state.backend) state.backend->render(frame);
-  // Forget cached layouts of texts that are gone.
-  std::erase_if(state.text_cache, [&](const auto& kv) {
-    const Entity e(static_cast<std::uint32_t>(kv.first & 0xffffffffu), static_cast<std::uint32_t>(kv.first >> 32));
-    return !w.has<Text2d>(e);
-  });
-  // Image pointers are valid only while the frame is drawn.
-  for (FrameImage& fi : frame.images) fi.image = nullptr;
-  state.last_frame = std::move(frame);
-  if (auto g = w.get_resource_mut<GizmoStore>()) g.bypass_change_detection().clear_lines();
+    if (!w.has_resource<RenderState>()) return;
+    w.resource_mut<RenderState>().bypass_change_detection().atlas.trim();
+    RenderFrame frame = extract_frame(w);
+    RenderState& state = w.resource_mut<RenderState>().bypass_change_detection();
+    if (state.backend) state.backend->render(frame);
+    // Forget cached layouts of texts that are gone.
+    std::erase_if(state.text_cache, [&](const auto& kv) {
+        const Entity e(static_cast<std::uint32_t>(kv.first & 0xffffffffu), static_cast<std::uint32_t>(kv.first >> 32));
+        return !w.has<Text2d>(e);
+    });
+    // Image pointers are valid only while the frame is drawn.
+    for (FrameImage& fi : frame.images) fi.image = nullptr;
+    state.last_frame = std::move(frame);
+    if (auto g = w.get_resource_mut<GizmoStore>()) g.bypass_change_detection().clear_lines();
 }
 
 }  // namespace
 
-void add_render_defaults(SystemContext& cx) { add_render_defaults_world(cx.world()); }
-void propagate_transforms(SystemContext& cx) { propagate_transforms_world(cx.world()); }
-void propagate_visibility(SystemContext& cx) { propagate_visibility_world(cx.world()); }
-void update_cameras(SystemContext& cx) { update_cameras_world(cx.world()); }
-void render_frame(SystemContext& cx) { render_frame_world(cx.world()); }
+void add_render_defaults(SystemContext& cx) {
+    add_render_defaults_world(cx.world());
+}
+void propagate_transforms(SystemContext& cx) {
+    propagate_transforms_world(cx.world());
+}
+void propagate_visibility(SystemContext& cx) {
+    propagate_visibility_world(cx.world());
+}
+void update_cameras(SystemContext& cx) {
+    update_cameras_world(cx.world());
+}
+void render_frame(SystemContext& cx) {
+    render_frame_world(cx.world());
+}
 
 void RenderPlugin::build(App& app) {
-  add_assets<Image>(app);
-  add_assets<TextureAtlasLayout>(app);
-  add_assets<Mesh>(app);
-  add_assets<ColorMaterial>(app);
-  add_assets<Font>(app);
-  app.init_resource<ClearColor>();
-  app.init_resource<GizmoStore>();
-  app.init_resource<UiDrawList>();
-  World& w = app.world();
-  RenderState state;
-  if (auto pw = w.get_resource_mut<PlatformWindow>(); pw && pw.bypass_change_detection().window) {
-    auto made = make_gl_backend(pw.bypass_change_detection().window);
-    if (auto* b = std::get_if<std::unique_ptr<RenderBackend>>(&made)) state.backend = std::move(*b);
-    else log::error("Cannot start the renderer: {}", std::get<std::string>(made));
-  }
-  if (!state.backend) state.backend = std::make_unique<NullBackend>();
-  w.insert_resource(std::move(state));
-  app.add_systems(Phase::PostUpdate, {{"add_render_defaults", add_render_defaults},
-                                      {"propagate_transforms", propagate_transforms},
-                                      {"propagate_visibility", propagate_visibility},
-                                      {"update_cameras", update_cameras}})
-      .chain();
-  app.add_system(Phase::Last, render_frame, "render_frame");
+    add_assets<Image>(app);
+    add_assets<TextureAtlasLayout>(app);
+    add_assets<Mesh>(app);
+    add_assets<ColorMaterial>(app);
+    add_assets<Font>(app);
+    app.init_resource<ClearColor>();
+    app.init_resource<GizmoStore>();
+    app.init_resource<UiDrawList>();
+    World& w = app.world();
+    RenderState state;
+    if (auto pw = w.get_resource_mut<PlatformWindow>(); pw && pw.bypass_change_detection().window) {
+        auto made = make_gl_backend(pw.bypass_change_detection().window);
+        if (auto* b = std::get_if<std::unique_ptr<RenderBackend>>(&made))
+            state.backend = std::move(*b);
+        else
+            log::error("Cannot start the renderer: {}", std::get<std::string>(made));
+    }
+    if (!state.backend) state.backend = std::make_unique<NullBackend>();
+    w.insert_resource(std::move(state));
+    app.add_systems(Phase::PostUpdate, {{"add_render_defaults", add_render_defaults},
+                                        {"propagate_transforms", propagate_transforms},
+                                        {"propagate_visibility", propagate_visibility},
+                                        {"update_cameras", update_cameras}})
+        .chain();
+    app.add_system(Phase::Last, render_frame, "render_frame");
 }
 
 std::optional<Image> capture_window(World& world) {
-  auto st = world.get_resource_mut<RenderState>();
-  if (!st || !st.bypass_change_detection().backend) return std::nullopt;
-  std::uint32_t w = 0, h = 0;
-  auto px = st.bypass_change_detection().backend->read_window_pixels(w, h);
-  if (!px) return std::nullopt;
-  return Image::from_rgba8(w, h, std::move(*px));
+    auto st = world.get_resource_mut<RenderState>();
+    if (!st || !st.bypass_change_detection().backend) return std::nullopt;
+    std::uint32_t w = 0, h = 0;
+    auto px = st.bypass_change_detection().backend->read_window_pixels(w, h);
+    if (!px) return std::nullopt;
+    return Image::from_rgba8(w, h, std::move(*px));
 }
 
 bool save_screenshot(World& world, const std::string& path) {
-  auto img = capture_window(world);
-  if (!img) return false;
-  const auto png = encode_png(*img);
-  if (png.empty()) return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-  return std::fclose(f) == 0 && ok;
+    auto img = capture_window(world);
+    if (!img) return false;
+    const auto png = encode_png(*img);
+    if (png.empty()) return false;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace engine

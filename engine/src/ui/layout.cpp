@@ -84,22 +84,35 @@ struct BoxSizes {
     bool ratio_w = false, ratio_h = false;  // the dimension came from the aspect ratio
 };
 
-float clamp_size(float v, float mn, float mx) { return std::max(mn, std::min(mx, v)); }
+float clamp_size(float v, float mn, float mx) {
+    return std::max(mn, std::min(mx, v));
+}
 
-bool is_row(FlexDirection d) { return d == FlexDirection::Row || d == FlexDirection::RowReverse; }
-bool is_reverse(FlexDirection d) { return d == FlexDirection::RowReverse || d == FlexDirection::ColumnReverse; }
+bool is_row(FlexDirection d) {
+    return d == FlexDirection::Row || d == FlexDirection::RowReverse;
+}
+bool is_reverse(FlexDirection d) {
+    return d == FlexDirection::RowReverse || d == FlexDirection::ColumnReverse;
+}
 
 AlignSelf effective_align(const Node& parent, const Node& child) {
     if (child.align_self != AlignSelf::Auto) return child.align_self;
     switch (parent.align_items) {
         case AlignItems::Default:
-        case AlignItems::Stretch: return AlignSelf::Stretch;
-        case AlignItems::Start: return AlignSelf::Start;
-        case AlignItems::End: return AlignSelf::End;
-        case AlignItems::FlexStart: return AlignSelf::FlexStart;
-        case AlignItems::FlexEnd: return AlignSelf::FlexEnd;
-        case AlignItems::Center: return AlignSelf::Center;
-        case AlignItems::Baseline: return AlignSelf::Baseline;
+        case AlignItems::Stretch:
+            return AlignSelf::Stretch;
+        case AlignItems::Start:
+            return AlignSelf::Start;
+        case AlignItems::End:
+            return AlignSelf::End;
+        case AlignItems::FlexStart:
+            return AlignSelf::FlexStart;
+        case AlignItems::FlexEnd:
+            return AlignSelf::FlexEnd;
+        case AlignItems::Center:
+            return AlignSelf::Center;
+        case AlignItems::Baseline:
+            return AlignSelf::Baseline;
     }
     return AlignSelf::Stretch;
 }
@@ -108,9 +121,12 @@ AlignSelf effective_align(const Node& parent, const Node& child) {
 float align_offset(AlignSelf a, float space, float outer) {
     switch (a) {
         case AlignSelf::End:
-        case AlignSelf::FlexEnd: return space - outer;
-        case AlignSelf::Center: return (space - outer) * 0.5f;
-        default: return 0.0f;
+        case AlignSelf::FlexEnd:
+            return space - outer;
+        case AlignSelf::Center:
+            return (space - outer) * 0.5f;
+        default:
+            return 0.0f;
     }
 }
 
@@ -149,13 +165,17 @@ private:
 
     OptF resolve(Val v, OptF base) const {
         switch (v.unit) {
-            case Val::Unit::Auto: return std::nullopt;
-            case Val::Unit::Px: return v.value * ctx_.scale;
+            case Val::Unit::Auto:
+                return std::nullopt;
+            case Val::Unit::Px:
+                return v.value * ctx_.scale;
             case Val::Unit::Percent:
                 if (!base) return std::nullopt;
                 return *base * v.value / 100.0f;
-            case Val::Unit::Vw: return ctx_.viewport_width * v.value / 100.0f;
-            case Val::Unit::Vh: return ctx_.viewport_height * v.value / 100.0f;
+            case Val::Unit::Vw:
+                return ctx_.viewport_width * v.value / 100.0f;
+            case Val::Unit::Vh:
+                return ctx_.viewport_height * v.value / 100.0f;
         }
         return std::nullopt;
     }
@@ -163,7 +183,8 @@ private:
 
     // Margin, padding and border percentages refer to the containing block's width.
     E4 edges(const UiRect& r, OptF base_w) const {
-        return {resolve0(r.left, base_w), resolve0(r.right, base_w), resolve0(r.top, base_w), resolve0(r.bottom, base_w)};
+        return {resolve0(r.left, base_w), resolve0(r.right, base_w), resolve0(r.top, base_w),
+                resolve0(r.bottom, base_w)};
     }
     // Margins and padding+border of a node; precomputed for nodes without percentages in them.
     E4 margin_of(Id n, OptF base_w) const {
@@ -175,8 +196,8 @@ private:
         return f.fixed ? f.pb : pad_border(tree_.style(n), base_w);
     }
     static bool has_percent(const UiRect& r) {
-        return r.left.unit == Val::Unit::Percent || r.right.unit == Val::Unit::Percent || r.top.unit == Val::Unit::Percent ||
-               r.bottom.unit == Val::Unit::Percent;
+        return r.left.unit == Val::Unit::Percent || r.right.unit == Val::Unit::Percent ||
+               r.top.unit == Val::Unit::Percent || r.bottom.unit == Val::Unit::Percent;
     }
     void precompute_edges() {
         fixed_.resize(tree_.size());
@@ -246,8 +267,14 @@ private:
         }
         const E4 pb = pb_of(n, cb.w);
         BoxSizes z = styled(s, cb, pb);
-        if (ignore & kIgnoreW) { z.w.reset(); z.min_w = pb.x(); }
-        if (ignore & kIgnoreH) { z.h.reset(); z.min_h = pb.y(); }
+        if (ignore & kIgnoreW) {
+            z.w.reset();
+            z.min_w = pb.x();
+        }
+        if (ignore & kIgnoreH) {
+            z.h.reset();
+            z.min_h = pb.y();
+        }
         OptF w = known.w ? known.w : z.w;
         OptF h = known.h ? known.h : z.h;
         if (!perform) {
@@ -255,7 +282,8 @@ private:
             NodeCache& c = cache_[n];
             for (std::uint8_t i = 0; i < c.count; ++i) {
                 const CacheEntry& e = c.entries[i];
-                if (e.known == OptSz{w, h} && e.cb == cb && e.aw == aw && e.ah == ah && e.ignore == ignore) return e.result;
+                if (e.known == OptSz{w, h} && e.cb == cb && e.aw == aw && e.ah == ah && e.ignore == ignore)
+                    return e.result;
             }
         }
 
@@ -327,12 +355,15 @@ private:
             right = std::max(right, cb2.x - bd.l + cb2.width + cb2.margin.right);
             bottom = std::max(bottom, cb2.y - bd.t + cb2.height + cb2.margin.bottom);
         }
-        b.content = {right + (has_in_flow_children(n) ? pd.r : pd.l + pd.r), bottom + (has_in_flow_children(n) ? pd.b : pd.t + pd.b)};
+        b.content = {right + (has_in_flow_children(n) ? pd.r : pd.l + pd.r),
+                     bottom + (has_in_flow_children(n) ? pd.b : pd.t + pd.b)};
 
         const float max_x = std::max(0.0f, b.content.width - *padding_box.w);
         const float max_y = std::max(0.0f, b.content.height - *padding_box.h);
-        b.scroll_x = s.overflow.x == OverflowAxis::Scroll ? clamp_size(tree_.scroll_x(n) * ctx_.scale, 0.0f, max_x) : 0.0f;
-        b.scroll_y = s.overflow.y == OverflowAxis::Scroll ? clamp_size(tree_.scroll_y(n) * ctx_.scale, 0.0f, max_y) : 0.0f;
+        b.scroll_x =
+            s.overflow.x == OverflowAxis::Scroll ? clamp_size(tree_.scroll_x(n) * ctx_.scale, 0.0f, max_x) : 0.0f;
+        b.scroll_y =
+            s.overflow.y == OverflowAxis::Scroll ? clamp_size(tree_.scroll_y(n) * ctx_.scale, 0.0f, max_y) : 0.0f;
         if (b.scroll_x != 0.0f || b.scroll_y != 0.0f) {
             for (Id c = tree_.first_child(n); c != LayoutTree::npos; c = tree_.next_sibling(c)) {
                 out_[c].x -= b.scroll_x;
@@ -412,10 +443,18 @@ private:
             switch (parent->justify_content) {
                 case JustifyContent::Center:
                 case JustifyContent::SpaceAround:
-                case JustifyContent::SpaceEvenly: off = (space - outer) * 0.5f; break;
-                case JustifyContent::End: off = space - outer; break;
-                case JustifyContent::FlexEnd: off = is_reverse(parent->flex_direction) ? 0.0f : space - outer; break;
-                default: off = is_reverse(parent->flex_direction) ? space - outer : 0.0f; break;
+                case JustifyContent::SpaceEvenly:
+                    off = (space - outer) * 0.5f;
+                    break;
+                case JustifyContent::End:
+                    off = space - outer;
+                    break;
+                case JustifyContent::FlexEnd:
+                    off = is_reverse(parent->flex_direction) ? 0.0f : space - outer;
+                    break;
+                default:
+                    off = is_reverse(parent->flex_direction) ? space - outer : 0.0f;
+                    break;
             }
             return off;
         }
@@ -473,8 +512,10 @@ private:
             return it.min_main;
         }
         const OptF cross_known = row ? it.z.h : it.z.w;
-        const Sz r = row ? compute(it.id, OptSz{std::nullopt, cross_known}, inner, Avail::min_content(), cross_avail, false, kIgnoreW)
-                         : compute(it.id, OptSz{cross_known, std::nullopt}, inner, cross_avail, Avail::min_content(), false, kIgnoreH);
+        const Sz r = row ? compute(it.id, OptSz{std::nullopt, cross_known}, inner, Avail::min_content(), cross_avail,
+                                   false, kIgnoreW)
+                         : compute(it.id, OptSz{cross_known, std::nullopt}, inner, cross_avail, Avail::min_content(),
+                                   false, kIgnoreH);
         float content = main_of(row, r.w, r.h);
         const OptF specified = main_of(row, it.z.w, it.z.h);
         const bool from_ratio = row ? it.z.ratio_w : it.z.ratio_h;
@@ -483,7 +524,8 @@ private:
         return it.min_main;
     }
 
-    Sz flex_layout(Id n, const Node& s, const E4& pb, OptF w, OptF h, const BoxSizes& own, Avail aw, Avail ah, bool perform) {
+    Sz flex_layout(Id n, const Node& s, const E4& pb, OptF w, OptF h, const BoxSizes& own, Avail aw, Avail ah,
+                   bool perform) {
         const bool row = is_row(s.flex_direction);
         const bool reverse = is_reverse(s.flex_direction);
         const OptF inner_w = w ? OptF(std::max(0.0f, *w - pb.x())) : std::nullopt;
@@ -521,7 +563,10 @@ private:
             it.auto_ce = row ? ab : ar;
             if (reverse) {
                 // Lay out forward with the main margins swapped, then mirror.
-                if (row) std::swap(it.m.l, it.m.r); else std::swap(it.m.t, it.m.b);
+                if (row)
+                    std::swap(it.m.l, it.m.r);
+                else
+                    std::swap(it.m.t, it.m.b);
                 std::swap(it.auto_ms, it.auto_me);
             }
             it.pb = pb_of(c, inner_w);
@@ -546,16 +591,20 @@ private:
                 it.basis_from_content = true;
                 OptF kc = row ? it.z.h : it.z.w;
                 if (!kc && it.align == AlignSelf::Stretch && !it.auto_cs && !it.auto_ce && inner_cross) {
-                    kc = clamp_size(*inner_cross - m_cross(it, row), row ? it.z.min_h : it.z.min_w, row ? it.z.max_h : it.z.max_w);
+                    kc = clamp_size(*inner_cross - m_cross(it, row), row ? it.z.min_h : it.z.min_w,
+                                    row ? it.z.max_h : it.z.max_w);
                 }
-                const Avail cav = inner_cross ? Avail::definite(*inner_cross - m_cross(it, row)) : avail_cross.minus(m_cross(it, row));
+                const Avail cav = inner_cross ? Avail::definite(*inner_cross - m_cross(it, row))
+                                              : avail_cross.minus(m_cross(it, row));
                 const Avail mav = (!inner_main && !avail_main.is_definite()) ? avail_main : Avail::max_content();
                 const Sz r = row ? compute(it.id, OptSz{std::nullopt, kc}, inner, mav, cav, false)
                                  : compute(it.id, OptSz{kc, std::nullopt}, inner, cav, mav, false);
                 it.basis = main_of(row, r.w, r.h);
             }
-            const Avail cav = inner_cross ? Avail::definite(*inner_cross - m_cross(it, row)) : avail_cross.minus(m_cross(it, row));
-            const float mn = it.basis_from_content && !it.min_resolved ? (row ? it.pb.x() : it.pb.y()) : auto_min_main(it, row, inner, cav);
+            const Avail cav =
+                inner_cross ? Avail::definite(*inner_cross - m_cross(it, row)) : avail_cross.minus(m_cross(it, row));
+            const float mn = it.basis_from_content && !it.min_resolved ? (row ? it.pb.x() : it.pb.y())
+                                                                       : auto_min_main(it, row, inner, cav);
             it.hyp = clamp_size(it.basis, mn, it.max_main);
         }
 
@@ -586,7 +635,8 @@ private:
         } else {
             for (auto [b, e] : lines) {
                 float sum = 0.0f;
-                for (std::size_t i = b; i < e; ++i) sum += items[i].hyp + m_main(items[i], row) + (i > b ? main_gap : 0.0f);
+                for (std::size_t i = b; i < e; ++i)
+                    sum += items[i].hyp + m_main(items[i], row) + (i > b ? main_gap : 0.0f);
                 used_main = std::max(used_main, sum);
             }
             if (row && avail_main.is_definite()) used_main = std::min(used_main, avail_main.value);
@@ -613,14 +663,18 @@ private:
                 it.cross = *styled_cross;
                 it.cross_fixed = true;
             } else if (it.s->aspect_ratio && *it.s->aspect_ratio > 0.0f) {
-                it.cross = clamp_size(row ? it.target / *it.s->aspect_ratio : it.target * *it.s->aspect_ratio, mnc, mxc);
+                it.cross =
+                    clamp_size(row ? it.target / *it.s->aspect_ratio : it.target * *it.s->aspect_ratio, mnc, mxc);
                 it.cross_fixed = true;
             } else if (stretched && line_is_container) {
                 it.cross = 0.0f;
             } else {
-                const Avail cav = inner_cross ? Avail::definite(*inner_cross - m_cross(it, row)) : avail_cross.minus(m_cross(it, row));
-                const Sz r = row ? compute(it.id, OptSz{it.target, std::nullopt}, inner_used, Avail::definite(it.target), cav, false)
-                                 : compute(it.id, OptSz{std::nullopt, it.target}, inner_used, cav, Avail::definite(it.target), false);
+                const Avail cav = inner_cross ? Avail::definite(*inner_cross - m_cross(it, row))
+                                              : avail_cross.minus(m_cross(it, row));
+                const Sz r = row ? compute(it.id, OptSz{it.target, std::nullopt}, inner_used,
+                                           Avail::definite(it.target), cav, false)
+                                 : compute(it.id, OptSz{std::nullopt, it.target}, inner_used, cav,
+                                           Avail::definite(it.target), false);
                 it.cross = row ? r.h : r.w;
             }
         }
@@ -636,9 +690,11 @@ private:
         if (inner_cross) {
             used_cross = *inner_cross;
         } else {
-            for (std::size_t li = 0; li < lines.size(); ++li) used_cross += line_cross[li] + (li > 0 ? cross_gap : 0.0f);
+            for (std::size_t li = 0; li < lines.size(); ++li)
+                used_cross += line_cross[li] + (li > 0 ? cross_gap : 0.0f);
             const float pbc = row ? pb.y() : pb.x();
-            used_cross = std::max(0.0f, clamp_size(used_cross + pbc, row ? own.min_h : own.min_w, row ? own.max_h : own.max_w) - pbc);
+            used_cross = std::max(
+                0.0f, clamp_size(used_cross + pbc, row ? own.min_h : own.min_w, row ? own.max_h : own.max_w) - pbc);
         }
         std::vector<float>& line_pos = scratch.line_pos;
         line_pos.assign(lines.size(), 0.0f);
@@ -658,7 +714,8 @@ private:
             const float free = lc - it.cross - mc;
             const float cstart = row ? it.m.t : it.m.l;
             if (it.auto_cs || it.auto_ce) {
-                const float share = std::max(0.0f, free) / static_cast<float>((it.auto_cs ? 1 : 0) + (it.auto_ce ? 1 : 0));
+                const float share =
+                    std::max(0.0f, free) / static_cast<float>((it.auto_cs ? 1 : 0) + (it.auto_ce ? 1 : 0));
                 it.cross_pos = line_pos[it.line] + cstart + (it.auto_cs ? share : 0.0f);
             } else {
                 it.cross_pos = line_pos[it.line] + cstart + align_offset(it.align, lc, it.cross + mc);
@@ -678,7 +735,12 @@ private:
                 if (reverse) mp = used_main - it.main_pos - it.target;
                 LayoutBox& box = out_[it.id];
                 E4 m = it.m;
-                if (reverse) { if (row) std::swap(m.l, m.r); else std::swap(m.t, m.b); }
+                if (reverse) {
+                    if (row)
+                        std::swap(m.l, m.r);
+                    else
+                        std::swap(m.t, m.b);
+                }
                 box.margin = {m.l, m.r, m.t, m.b};
                 box.x = pb.l + (row ? mp : it.cross_pos);
                 box.y = pb.t + (row ? it.cross_pos : mp);
@@ -711,7 +773,8 @@ private:
             Item& it = items[i];
             it.target = it.hyp;
             const float factor = grow ? it.s->flex_grow : it.s->flex_shrink;
-            it.frozen = factor <= 0.0f || (grow && it.basis > it.hyp) || (!grow && it.basis < it.hyp) || sum_hyp == main_size;
+            it.frozen =
+                factor <= 0.0f || (grow && it.basis > it.hyp) || (!grow && it.basis < it.hyp) || sum_hyp == main_size;
         }
         float initial_free = main_size - gap * static_cast<float>(e > b ? e - b - 1 : 0);
         for (std::size_t i = b; i < e; ++i) {
@@ -758,7 +821,8 @@ private:
                 const float mn = min_of(it);
                 const bool at_min = it.target <= mn && it.target > -kInf;
                 const bool at_max = it.target >= it.max_main;
-                if (total_violation == 0.0f || (total_violation > 0.0f && at_min) || (total_violation < 0.0f && at_max)) it.frozen = true;
+                if (total_violation == 0.0f || (total_violation > 0.0f && at_min) || (total_violation < 0.0f && at_max))
+                    it.frozen = true;
             }
         }
     }
@@ -780,12 +844,18 @@ private:
             auto_share = free / static_cast<float>(auto_margins);
         } else {
             // Start/End are physical: in reverse directions they are swapped before mirroring.
-            if (reverse && jc == JustifyContent::Start) jc = JustifyContent::FlexEnd;
-            else if (reverse && jc == JustifyContent::End) jc = JustifyContent::FlexStart;
+            if (reverse && jc == JustifyContent::Start)
+                jc = JustifyContent::FlexEnd;
+            else if (reverse && jc == JustifyContent::End)
+                jc = JustifyContent::FlexStart;
             switch (jc) {
                 case JustifyContent::End:
-                case JustifyContent::FlexEnd: lead = free; break;
-                case JustifyContent::Center: lead = free * 0.5f; break;
+                case JustifyContent::FlexEnd:
+                    lead = free;
+                    break;
+                case JustifyContent::Center:
+                    lead = free * 0.5f;
+                    break;
                 case JustifyContent::SpaceBetween:
                     if (free > 0.0f && count > 1) between += free / static_cast<float>(count - 1);
                     break;
@@ -805,7 +875,8 @@ private:
                         lead = free * 0.5f;
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         float pos = lead;
@@ -817,7 +888,8 @@ private:
         }
     }
 
-    static void align_lines(AlignContent ac, float cross_size, float gap, std::vector<float>& sizes, std::vector<float>& pos) {
+    static void align_lines(AlignContent ac, float cross_size, float gap, std::vector<float>& sizes,
+                            std::vector<float>& pos) {
         const std::size_t n = sizes.size();
         float used = gap * static_cast<float>(n - 1);
         for (float v : sizes) used += v;
@@ -830,8 +902,12 @@ private:
                     for (float& v : sizes) v += free / static_cast<float>(n);
                 break;
             case AlignContent::End:
-            case AlignContent::FlexEnd: lead = free; break;
-            case AlignContent::Center: lead = free * 0.5f; break;
+            case AlignContent::FlexEnd:
+                lead = free;
+                break;
+            case AlignContent::Center:
+                lead = free * 0.5f;
+                break;
             case AlignContent::SpaceBetween:
                 if (free > 0.0f && n > 1) between += free / static_cast<float>(n - 1);
                 break;
@@ -841,7 +917,8 @@ private:
                     between += free / static_cast<float>(n);
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         float p = lead;
         for (std::size_t i = 0; i < n; ++i) {
@@ -872,7 +949,8 @@ private:
         // Column widths.
         std::vector<float> max_content(ncols, 0.0f);
         bool need_content = false;
-        for (const GridTrack& t : tracks) need_content |= t.kind == GridTrack::Kind::Auto || (t.kind == GridTrack::Kind::Fr && !inner_w);
+        for (const GridTrack& t : tracks)
+            need_content |= t.kind == GridTrack::Kind::Auto || (t.kind == GridTrack::Kind::Fr && !inner_w);
         if (need_content) {
             for (std::size_t k = 0; k < items.size(); ++k) {
                 const std::size_t col = k % ncols;
@@ -887,8 +965,10 @@ private:
         auto size_tracks = [&](OptF width) {
             float fixed = col_gap * static_cast<float>(ncols - 1), fr_sum = 0.0f, fr_unit = 0.0f;
             for (std::size_t c = 0; c < ncols; ++c) {
-                if (tracks[c].kind == GridTrack::Kind::Px) cols[c] = tracks[c].value * ctx_.scale;
-                else if (tracks[c].kind == GridTrack::Kind::Auto) cols[c] = max_content[c];
+                if (tracks[c].kind == GridTrack::Kind::Px)
+                    cols[c] = tracks[c].value * ctx_.scale;
+                else if (tracks[c].kind == GridTrack::Kind::Auto)
+                    cols[c] = max_content[c];
                 else {
                     fr_sum += tracks[c].value;
                     if (tracks[c].value > 0.0f) fr_unit = std::max(fr_unit, max_content[c] / tracks[c].value);
@@ -939,8 +1019,8 @@ private:
             }
             OptF ih = z.h;
             if (!ih) {
-                const Sz r = compute(items[k], OptSz{p.w, std::nullopt}, OptSz{cols[col], std::nullopt}, Avail::definite(p.w),
-                                     Avail::max_content(), false);
+                const Sz r = compute(items[k], OptSz{p.w, std::nullopt}, OptSz{cols[col], std::nullopt},
+                                     Avail::definite(p.w), Avail::max_content(), false);
                 ih = r.h;
                 p.stretch_h = p.align == AlignSelf::Stretch && !(cs.aspect_ratio && *cs.aspect_ratio > 0.0f);
             }
@@ -998,7 +1078,8 @@ private:
 
 }  // namespace
 
-void compute_layout(const LayoutTree& tree, const LayoutContext& context, const MeasureFn& measure, std::vector<LayoutBox>& out) {
+void compute_layout(const LayoutTree& tree, const LayoutContext& context, const MeasureFn& measure,
+                    std::vector<LayoutBox>& out) {
     Solver(tree, context, measure, out).run();
 }
 

@@ -15,7 +15,9 @@ namespace engine::ui {
 
 namespace {
 
-bool contains(const std::vector<Entity>& v, Entity e) { return std::find(v.begin(), v.end(), e) != v.end(); }
+bool contains(const std::vector<Entity>& v, Entity e) {
+    return std::find(v.begin(), v.end(), e) != v.end();
+}
 
 std::vector<Entity> hit_test(World& w, Vec2 p) {
     std::vector<std::pair<std::uint32_t, Entity>> hits;
@@ -43,7 +45,8 @@ void ui_picking(SystemContext& cx) {
     st.frame_buttons.clear();
 
     std::optional<Vec2> cursor;
-    if (auto win = w.query<const Window>(With<PrimaryWindow>{}).single()) cursor = std::get<0>(*win).physical_cursor_position();
+    if (auto win = w.query<const Window>(With<PrimaryWindow>{}).single())
+        cursor = std::get<0>(*win).physical_cursor_position();
     st.position = cursor;
     const Vec2 pos = cursor.value_or(Vec2{});
 

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <string>
 #include <limits>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 
@@ -20,14 +20,15 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/text2d.hpp"
 #include "engine/render/visibility.hpp"
-#include "engine/window/window.hpp"
 #include "engine/ui/ui_plugin.hpp"
+#include "engine/window/window.hpp"
 
 namespace engine::ui {
 
 bool ComputedNode::contains(Vec2 p) const {
     if (p.x < position.x || p.y < position.y || p.x >= position.x + size.x || p.y >= position.y + size.y) return false;
-    if (clip && (p.x < clip->x || p.y < clip->y || p.x >= clip->x + clip->width || p.y >= clip->y + clip->height)) return false;
+    if (clip && (p.x < clip->x || p.y < clip->y || p.x >= clip->x + clip->width || p.y >= clip->y + clip->height))
+        return false;
     return true;
 }
 
@@ -45,7 +46,9 @@ public:
         return e.index() < v.size() ? v[e.index()] : nullptr;
     }
     template <class C>
-    bool has(Entity e) const { return get<C>(e) != nullptr; }
+    bool has(Entity e) const {
+        return get<C>(e) != nullptr;
+    }
 
 private:
     template <class C>
@@ -58,8 +61,9 @@ private:
     std::tuple<std::vector<const Cs*>...> tables_;
 };
 
-using Tables = ComponentTables<Node, Text, Children, Parent, ImageNode, ScrollPosition, Visibility, ZIndex, GlobalZIndex,
-                               BackgroundColor, BorderColor, BorderRadius, TextFont, TextColor, TextBlock, RenderLayers>;
+using Tables =
+    ComponentTables<Node, Text, Children, Parent, ImageNode, ScrollPosition, Visibility, ZIndex, GlobalZIndex,
+                    BackgroundColor, BorderColor, BorderRadius, TextFont, TextColor, TextBlock, RenderLayers>;
 
 // Text measurements and glyph layouts kept between passes, per text entity, while the text, font,
 // size and line breaking stay the same (texts rewritten with the same value every frame cost little).
@@ -129,7 +133,8 @@ ComponentCounts count_components(const World& w) {
 std::vector<CameraKey> camera_keys(World& w) {
     std::vector<CameraKey> keys;
     for (auto [e, cam, layers] : w.query<Entity, const Camera, Opt<const RenderLayers>>())
-        keys.push_back({e, cam.order, cam.is_active, cam.target.is_window(), layers ? layers->mask : RenderLayers{}.mask});
+        keys.push_back(
+            {e, cam.order, cam.is_active, cam.target.is_window(), layers ? layers->mask : RenderLayers{}.mask});
     return keys;
 }
 
@@ -225,7 +230,8 @@ void build_tree(World& w, LayoutLocal& st) {
 }
 
 // Step 3's measuring of one leaf.
-Size2 measure_leaf(World& w, const Tables& tb, TextCache& cache, Entity e, float max_width, float scale, bool& pending) {
+Size2 measure_leaf(World& w, const Tables& tb, TextCache& cache, Entity e, float max_width, float scale,
+                   bool& pending) {
     if (const Text* t = tb.get<Text>(e)) {
         const TextFont* tf = tb.get<TextFont>(e);
         const Font* font = font_of(w, tf);
@@ -347,7 +353,8 @@ std::vector<LayoutTree::Id> stacking_order(const LayoutLocal& st) {
             kids.clear();
             for (LayoutTree::Id c = st.tree.first_child(id); c != LayoutTree::npos; c = st.tree.next_sibling(c))
                 if (!global_z(c)) kids.push_back(c);
-            std::stable_sort(kids.begin(), kids.end(), [&](LayoutTree::Id a, LayoutTree::Id b) { return local_z(a) < local_z(b); });
+            std::stable_sort(kids.begin(), kids.end(),
+                             [&](LayoutTree::Id a, LayoutTree::Id b) { return local_z(a) < local_z(b); });
             for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
         }
     }
@@ -358,9 +365,14 @@ float corner(Val v, float w, float h, float scale) {
     const float small = std::min(w, h);
     float r = 0.0f;
     switch (v.unit) {
-        case Val::Unit::Px: r = v.value * scale; break;
-        case Val::Unit::Percent: r = small * v.value / 100.0f; break;
-        default: break;
+        case Val::Unit::Px:
+            r = v.value * scale;
+            break;
+        case Val::Unit::Percent:
+            r = small * v.value / 100.0f;
+            break;
+        default:
+            break;
     }
     return std::clamp(r, 0.0f, small * 0.5f);
 }
@@ -399,7 +411,8 @@ void draw_node(const World& w, const Tables& tb, TextCache& cache, Entity e, con
     const UiRectF rect{x0, y0, std::round(cn.position.x + cn.size.x) - x0, std::round(cn.position.y + cn.size.y) - y0};
     const BackgroundColor* bg = tb.get<BackgroundColor>(e);
     const BorderColor* bc = tb.get<BorderColor>(e);
-    const bool has_border = bc && (cn.border.left > 0 || cn.border.right > 0 || cn.border.top > 0 || cn.border.bottom > 0) &&
+    const bool has_border = bc &&
+                            (cn.border.left > 0 || cn.border.right > 0 || cn.border.top > 0 || cn.border.bottom > 0) &&
                             (bc->left.a > 0 || bc->right.a > 0 || bc->top.a > 0 || bc->bottom.a > 0);
     if ((bg && bg->color.a > 0.0f) || has_border) {
         UiRoundedRect rr;
@@ -410,7 +423,8 @@ void draw_node(const World& w, const Tables& tb, TextCache& cache, Entity e, con
             rr.border_colors = {bc->left, bc->right, bc->top, bc->bottom};
         }
         if (const BorderRadius* br = tb.get<BorderRadius>(e)) {
-            rr.corner_radii = {corner(br->top_left, rect.width, rect.height, cn.scale), corner(br->top_right, rect.width, rect.height, cn.scale),
+            rr.corner_radii = {corner(br->top_left, rect.width, rect.height, cn.scale),
+                               corner(br->top_right, rect.width, rect.height, cn.scale),
                                corner(br->bottom_right, rect.width, rect.height, cn.scale),
                                corner(br->bottom_left, rect.width, rect.height, cn.scale)};
         }
@@ -481,8 +495,9 @@ void ui_layout(SystemContext& cx) {
         count_components<Node, Text, Parent, Children, ImageNode, ScrollPosition, Visibility, ZIndex, GlobalZIndex,
                          BackgroundColor, BorderColor, BorderRadius, TextFont, TextColor, TextBlock, RenderLayers>(w);
     // Texts and images waiting for their font or image are measured again once an asset arrives.
-    const bool assets_arrived = st.pending_assets && (cx.resource_changed<Assets<Font>>() || cx.resource_changed<Assets<Image>>() ||
-                                                      cx.resource_changed<DefaultFont>());
+    const bool assets_arrived =
+        st.pending_assets && (cx.resource_changed<Assets<Font>>() || cx.resource_changed<Assets<Image>>() ||
+                              cx.resource_changed<DefaultFont>());
     // Drawing depends on which cameras are active, their order, target and layers.
     std::vector<CameraKey> camera_state = camera_keys(w);
     const bool dirty = !st.initialized || assets_arrived || camera_state != st.cameras || vw != st.vw || vh != st.vh ||
@@ -509,11 +524,12 @@ void ui_layout(SystemContext& cx) {
     st.tables.fill(w, slots);
     build_tree(w, st);
     bool pending = false;
-    compute_layout(st.tree, LayoutContext{vw, vh, scale},
-                   [&](LayoutTree::Id id, float max_width) {
-                       return measure_leaf(w, st.tables, st.text_cache, st.entities[id], max_width, scale, pending);
-                   },
-                   st.boxes);
+    compute_layout(
+        st.tree, LayoutContext{vw, vh, scale},
+        [&](LayoutTree::Id id, float max_width) {
+            return measure_leaf(w, st.tables, st.text_cache, st.entities[id], max_width, scale, pending);
+        },
+        st.boxes);
     st.pending_assets = pending;
 
     // 4. Visibility, clips, stacking.

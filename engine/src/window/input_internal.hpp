@@ -8,7 +8,7 @@
 namespace engine::detail {
 
 struct InputCursors {
-  std::uint64_t keyboard = 0, mouse = 0, wheel = 0, cursor = 0;
+    std::uint64_t keyboard = 0, mouse = 0, wheel = 0, cursor = 0;
 };
 
 // Folds this frame's input messages into the input resources and the window cursor.

@@ -22,14 +22,11 @@ struct Duration {
     static constexpr Duration from_chrono(std::chrono::duration<Rep, Period> d) {
         auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
         if (ns <= 0) return {};
-        return {static_cast<std::uint64_t>(ns / 1'000'000'000),
-                static_cast<std::uint32_t>(ns % 1'000'000'000)};
+        return {static_cast<std::uint64_t>(ns / 1'000'000'000), static_cast<std::uint32_t>(ns % 1'000'000'000)};
     }
 
     // Whole seconds as f32 plus nanoseconds / 1e9, computed in f32.
-    constexpr float as_secs_f32() const {
-        return static_cast<float>(secs) + static_cast<float>(nanos) / 1e9f;
-    }
+    constexpr float as_secs_f32() const { return static_cast<float>(secs) + static_cast<float>(nanos) / 1e9f; }
     constexpr bool is_zero() const { return secs == 0 && nanos == 0; }
 
     // this - other; only when other <= this.

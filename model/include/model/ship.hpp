@@ -61,7 +61,7 @@ struct Docked {
 // The ships docked to this carrier and the slot of each. The two lists are parallel by
 // construction: entries are only ever added or removed as (ship, slot) pairs.
 class DockingBay {
-  public:
+public:
     DockingBay() = default;
     // A bay holding these (ship, slot) pairs in order.
     explicit DockingBay(const std::vector<std::pair<engine::Entity, DockPosition>>& entries);
@@ -84,7 +84,7 @@ class DockingBay {
 
     bool operator==(const DockingBay&) const = default;
 
-  private:
+private:
     std::vector<engine::Entity> ships_;
     std::vector<DockPosition> positions_;
 };

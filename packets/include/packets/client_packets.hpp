@@ -143,10 +143,9 @@ struct SpatialForce {
 
 // Alternatives in wire-index order.
 using ClientPackets =
-    std::variant<Ping, CommandB, JoinTeam, Detonate, CommandD, CommandShiftD, Login, Message, Orbit,
-                 Refit, Repair, Command11, SetDirection, SetSpeed, FirePhaser, FireTorpedo,
-                 FireAtPosition, CommandArrowDown, CommandArrowUp, Cloak, Command20, Shields,
-                 SpatialForce>;
+    std::variant<Ping, CommandB, JoinTeam, Detonate, CommandD, CommandShiftD, Login, Message, Orbit, Refit, Repair,
+                 Command11, SetDirection, SetSpeed, FirePhaser, FireTorpedo, FireAtPosition, CommandArrowDown,
+                 CommandArrowUp, Cloak, Command20, Shields, SpatialForce>;
 
 // Number of ClientPackets variants.
 inline constexpr std::uint32_t variant_count = 23;

@@ -40,8 +40,8 @@ struct DecodeError {
 // A decoded value or the reason the whole message was rejected.
 template <class T>
 class [[nodiscard]] DecodeResult {
-  public:
-    DecodeResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit
+public:
+    DecodeResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}            // NOLINT: implicit
     DecodeResult(DecodeError error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
     // True when a value is held.
@@ -54,13 +54,13 @@ class [[nodiscard]] DecodeResult {
     // The rejection; only when !ok().
     const DecodeError& error() const { return std::get<1>(v_); }
 
-  private:
+private:
     std::variant<T, DecodeError> v_;
 };
 
 // Appends encoded values to a byte buffer; cannot fail.
 class Writer {
-  public:
+public:
     explicit Writer(Bytes& out) : out_(out) {}
 
     void u8(std::uint8_t v) { out_.push_back(v); }
@@ -81,7 +81,7 @@ class Writer {
         variant_index(static_cast<std::uint32_t>(e));
     }
 
-  private:
+private:
     template <class U>
     void put_le(U v) {
         if constexpr (std::endian::native == std::endian::big) v = detail_byteswap(v);
@@ -101,9 +101,8 @@ class Writer {
 
 // Reads encoded values from the bytes of one message; see the sticky-failure note above.
 class Reader {
-  public:
-    explicit Reader(std::span<const std::uint8_t> bytes)
-        : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
     std::uint8_t u8() {
         if (p_ == end_) return fail_end(), 0;
@@ -141,7 +140,7 @@ class Reader {
     // Bytes not yet read (0 after a failure).
     std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
 
-  private:
+private:
     template <class U>
     U get_le() {
         if (remaining() < sizeof(U)) return fail_end(), U{0};

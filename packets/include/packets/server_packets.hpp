@@ -173,8 +173,8 @@ struct Torpedo {
 // 11 is ServerVersion: the server refuses the client's version and names its own.
 
 // Alternatives in wire-index order.
-using ServerPackets = std::variant<Pong, Metadata, Message, Player, Planet, OwnShip, OtherShip,
-                                   HiddenShip, Phaser, SpatialForceBeam, Torpedo, ServerVersion>;
+using ServerPackets = std::variant<Pong, Metadata, Message, Player, Planet, OwnShip, OtherShip, HiddenShip, Phaser,
+                                   SpatialForceBeam, Torpedo, ServerVersion>;
 
 // Number of ServerPackets variants.
 inline constexpr std::uint32_t variant_count = 12;

@@ -10,7 +10,7 @@ namespace shared::lifetime {
 // "shared::lifetime::tick_counter" to the fixed step and "shared::lifetime::handle" to the last
 // phase.
 class LifetimePlugin : public engine::Plugin {
-  public:
+public:
     void build(engine::App& app) override;
 };
 

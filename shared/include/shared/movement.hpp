@@ -10,7 +10,7 @@ namespace shared::movement {
 // "shared::movement::handle_undocked", "shared::movement::handle_orbit" and
 // "shared::movement::handle_docks" (after handle_undocked).
 class MovementPlugin : public engine::Plugin {
-  public:
+public:
     void build(engine::App& app) override;
 };
 

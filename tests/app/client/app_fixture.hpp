@@ -1,19 +1,18 @@
 #pragma once
 // A whole client, headless (no window, null audio), in a fresh HOME with the given environment.
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <thread>
-
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <engine/core/app.hpp>
 #include <engine/core/state.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/window/window.hpp>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
 
 #include "../../unit/client/temp_dir.hpp"
 #include "game_state.hpp"
@@ -24,88 +23,89 @@ namespace client_test {
 extern "C" char** environ;
 
 class HeadlessClient {
- public:
-  HeadlessClient() {
-    std::vector<std::string> names;
-    for (char** e = environ; *e != nullptr; ++e) {
-      std::string entry = *e;
-      std::string lower = entry.substr(0, entry.find('='));
-      for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (lower.rfind("kelva", 0) == 0) names.push_back(entry.substr(0, entry.find('=')));
+public:
+    HeadlessClient() {
+        std::vector<std::string> names;
+        for (char** e = environ; *e != nullptr; ++e) {
+            std::string entry = *e;
+            std::string lower = entry.substr(0, entry.find('='));
+            for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower.rfind("kelva", 0) == 0) names.push_back(entry.substr(0, entry.find('=')));
+        }
+        for (const auto& n : names) ::unsetenv(n.c_str());
+        ::setenv("HOME", (home.path() / "home").c_str(), 1);
     }
-    for (const auto& n : names) ::unsetenv(n.c_str());
-    ::setenv("HOME", (home.path() / "home").c_str(), 1);
-  }
 
-  // Builds the client with the current environment; false on a configuration error.
-  bool start(const std::optional<std::filesystem::path>& config = std::nullopt) {
-    client::Backends backends;
-    backends.window = engine::WindowBackendKind::Headless;
-    backends.audio = engine::AudioPlugin::Device::Null;
-    auto built = client::build_app(config, backends);
-    if (!std::holds_alternative<std::unique_ptr<engine::App>>(built)) return false;
-    app = std::move(std::get<std::unique_ptr<engine::App>>(built));
-    return true;
-  }
-
-  client::game_state::GameState state() const {
-    return app->world().resource<engine::State<client::game_state::GameState>>().current;
-  }
-
-  // Steps 1/60 s frames (giving the loader threads real time) until `state` is reached.
-  bool run_until_state(client::game_state::GameState target, std::chrono::milliseconds budget = std::chrono::seconds(60)) {
-    const auto until = std::chrono::steady_clock::now() + budget;
-    while (std::chrono::steady_clock::now() < until) {
-      if (state() == target) return true;
-      app->update_secs(1.0 / 60.0);
-      if (app->exit_requested()) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Builds the client with the current environment; false on a configuration error.
+    bool start(const std::optional<std::filesystem::path>& config = std::nullopt) {
+        client::Backends backends;
+        backends.window = engine::WindowBackendKind::Headless;
+        backends.audio = engine::AudioPlugin::Device::Null;
+        auto built = client::build_app(config, backends);
+        if (!std::holds_alternative<std::unique_ptr<engine::App>>(built)) return false;
+        app = std::move(std::get<std::unique_ptr<engine::App>>(built));
+        return true;
     }
-    return state() == target;
-  }
 
-  // Steps frames for a while of real time.
-  void run_for(std::chrono::milliseconds duration) {
-    const auto until = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < until) {
-      app->update_secs(1.0 / 60.0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    client::game_state::GameState state() const {
+        return app->world().resource<engine::State<client::game_state::GameState>>().current;
     }
-  }
 
-  // Steps `n` frames of 1/60 s.
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) app->update_secs(1.0 / 60.0);
-  }
+    // Steps 1/60 s frames (giving the loader threads real time) until `state` is reached.
+    bool run_until_state(client::game_state::GameState target,
+                         std::chrono::milliseconds budget = std::chrono::seconds(60)) {
+        const auto until = std::chrono::steady_clock::now() + budget;
+        while (std::chrono::steady_clock::now() < until) {
+            if (state() == target) return true;
+            app->update_secs(1.0 / 60.0);
+            if (app->exit_requested()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return state() == target;
+    }
 
-  // The centre of a laid-out node in physical pixels.
-  engine::Vec2 center(engine::Entity e) {
-    const auto* node = app->world().get<engine::ui::ComputedNode>(e);
-    EXPECT_NE(node, nullptr);
-    return node ? node->center() : engine::Vec2{};
-  }
+    // Steps frames for a while of real time.
+    void run_for(std::chrono::milliseconds duration) {
+        const auto until = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < until) {
+            app->update_secs(1.0 / 60.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
 
-  // Moves the pointer to `at`, presses and releases the left button (one frame each).
-  void click_at(engine::Vec2 at) {
-    engine::inject_cursor(app->world(), at);
-    frames(1);
-    engine::inject_mouse_button(app->world(), engine::MouseButton::Left, engine::ButtonState::Pressed);
-    frames(1);
-    engine::inject_mouse_button(app->world(), engine::MouseButton::Left, engine::ButtonState::Released);
-    frames(1);
-  }
-  void click(engine::Entity e) { click_at(center(e)); }
+    // Steps `n` frames of 1/60 s.
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) app->update_secs(1.0 / 60.0);
+    }
 
-  // Presses and releases a key (with its text) in one frame, then steps one more.
-  void key(engine::KeyCode code, std::optional<std::string> text = std::nullopt) {
-    engine::inject_key(app->world(), code, engine::ButtonState::Pressed, std::move(text));
-    frames(1);
-    engine::inject_key(app->world(), code, engine::ButtonState::Released);
-    frames(1);
-  }
+    // The centre of a laid-out node in physical pixels.
+    engine::Vec2 center(engine::Entity e) {
+        const auto* node = app->world().get<engine::ui::ComputedNode>(e);
+        EXPECT_NE(node, nullptr);
+        return node ? node->center() : engine::Vec2{};
+    }
 
-  TempDir home;
-  std::unique_ptr<engine::App> app;
+    // Moves the pointer to `at`, presses and releases the left button (one frame each).
+    void click_at(engine::Vec2 at) {
+        engine::inject_cursor(app->world(), at);
+        frames(1);
+        engine::inject_mouse_button(app->world(), engine::MouseButton::Left, engine::ButtonState::Pressed);
+        frames(1);
+        engine::inject_mouse_button(app->world(), engine::MouseButton::Left, engine::ButtonState::Released);
+        frames(1);
+    }
+    void click(engine::Entity e) { click_at(center(e)); }
+
+    // Presses and releases a key (with its text) in one frame, then steps one more.
+    void key(engine::KeyCode code, std::optional<std::string> text = std::nullopt) {
+        engine::inject_key(app->world(), code, engine::ButtonState::Pressed, std::move(text));
+        frames(1);
+        engine::inject_key(app->world(), code, engine::ButtonState::Released);
+        frames(1);
+    }
+
+    TempDir home;
+    std::unique_ptr<engine::App> app;
 };
 
 }  // namespace client_test

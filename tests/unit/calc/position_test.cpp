@@ -140,8 +140,7 @@ TEST(OrbitStep, HeadingsStayInRangeAndShipsOnTheCircle) {
     for (int i = 0; i < 360; i += 7) {
         for (float r : {1.0f, 799.0f, 800.0f, 12000.0f}) {
             const float b = static_cast<float>(i) * angle::DEG_TO_RAD;
-            const Ship s = orbit_once({std::sin(b) * r, std::cos(b) * r},
-                                      static_cast<float>((i * 13) % 360), planet);
+            const Ship s = orbit_once({std::sin(b) * r, std::cos(b) * r}, static_cast<float>((i * 13) % 360), planet);
             EXPECT_GE(s.direction.value, 0.0f);
             EXPECT_LT(s.direction.value, 360.0f);
             EXPECT_NEAR(radius(s, planet), 800.0f, 1e-2f);

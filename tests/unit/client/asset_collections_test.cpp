@@ -1,13 +1,12 @@
 // The four asset collections: the files each one requests and in which order, the fields they are
 // built into, the two sheet layouts, and the internal checks that stop the client.
 
-#include <string>
-#include <vector>
-
 #include <gtest/gtest.h>
 
 #include <engine/assets/asset_plugin.hpp>
 #include <engine/core/asset.hpp>
+#include <string>
+#include <vector>
 
 #include "assets/audio.hpp"
 #include "assets/font.hpp"
@@ -27,32 +26,32 @@ using client::assets::theme::ThemeAssets;
 // An app with the asset server over an empty folder: every load is requested (and fails later),
 // which is all these tests look at.
 struct Collections : ::testing::Test {
-  Collections() {
-    app.add_plugin(engine::AssetPlugin(engine::AssetSettings{.file_path = dir.path(), .default_reader = {},
-                                                             .loader_threads = 1}));
-    engine::add_assets<engine::TextureAtlasLayout>(app);
-    client::assets::theme::register_theme_loader(app);
-  }
+    Collections() {
+        app.add_plugin(engine::AssetPlugin(
+            engine::AssetSettings{.file_path = dir.path(), .default_reader = {}, .loader_threads = 1}));
+        engine::add_assets<engine::TextureAtlasLayout>(app);
+        client::assets::theme::register_theme_loader(app);
+    }
 
-  engine::AssetServer& server() { return app.world().resource_mut<engine::AssetServer>().bypass_change_detection(); }
+    engine::AssetServer& server() { return app.world().resource_mut<engine::AssetServer>().bypass_change_detection(); }
 
-  template <class T>
-  std::vector<std::string> paths_of(const std::vector<engine::UntypedHandle>& handles) {
-    std::vector<std::string> out;
-    for (const auto& h : handles) out.push_back(server().path(h.typed<T>()));
-    return out;
-  }
+    template <class T>
+    std::vector<std::string> paths_of(const std::vector<engine::UntypedHandle>& handles) {
+        std::vector<std::string> out;
+        for (const auto& h : handles) out.push_back(server().path(h.typed<T>()));
+        return out;
+    }
 
-  client_test::TempDir dir;
-  engine::App app;
+    client_test::TempDir dir;
+    engine::App app;
 };
 
-const std::vector<std::string> kFontPaths = {
-    "fonts/Orbitron-VariableFont_wght.ttf", "fonts/Roboto-Light.ttf", "fonts/Roboto-Medium.ttf"};
+const std::vector<std::string> kFontPaths = {"fonts/Orbitron-VariableFont_wght.ttf", "fonts/Roboto-Light.ttf",
+                                             "fonts/Roboto-Medium.ttf"};
 
 struct SoundCase {
-  client::assets::audio::SoundHandle AudioAssets::*field;
-  const char* path;
+    client::assets::audio::SoundHandle AudioAssets::*field;
+    const char* path;
 };
 const std::vector<SoundCase> kSounds = {
     {&AudioAssets::silent_horizons, "audio/SilentHorizons_v1.2.1.mp3"},
@@ -77,24 +76,25 @@ const std::vector<SoundCase> kSounds = {
 
 // The 51 image files in the order they are requested.
 std::vector<std::string> image_paths() {
-  std::vector<std::string> out;
-  for (const char* n : {"nebula", "armies", "fuelstation", "repair", "team1_image", "team2_image", "team3_image",
-                        "team4_image", "planet_desert", "planet_earth", "planet_gas", "planet_gliese", "planet_ice",
-                        "planet_jungle", "planet_lava", "planet_rock", "planet_toxic", "planet_trappist",
-                        "planet_wasp", "torpedo_sheet", "ship_explosion_sheet"}) {
-    out.push_back(std::string("textures/") + n + ".png");
-  }
-  for (const char* faction : {"human", "glies", "trappist", "wasp", "pirate"}) {
-    for (const char* type : {"sc", "ds", "cs", "as", "bs", "sb"}) {
-      out.push_back(std::string("textures/") + faction + "_" + type + ".png");
+    std::vector<std::string> out;
+    for (const char* n :
+         {"nebula",      "armies",        "fuelstation",         "repair",       "team1_image",  "team2_image",
+          "team3_image", "team4_image",   "planet_desert",       "planet_earth", "planet_gas",   "planet_gliese",
+          "planet_ice",  "planet_jungle", "planet_lava",         "planet_rock",  "planet_toxic", "planet_trappist",
+          "planet_wasp", "torpedo_sheet", "ship_explosion_sheet"}) {
+        out.push_back(std::string("textures/") + n + ".png");
     }
-  }
-  return out;
+    for (const char* faction : {"human", "glies", "trappist", "wasp", "pirate"}) {
+        for (const char* type : {"sc", "ds", "cs", "as", "bs", "sb"}) {
+            out.push_back(std::string("textures/") + faction + "_" + type + ".png");
+        }
+    }
+    return out;
 }
 
 struct ImageCase {
-  client::assets::texture::ImageHandle TextureAssets::*field;
-  const char* path;
+    client::assets::texture::ImageHandle TextureAssets::*field;
+    const char* path;
 };
 const std::vector<ImageCase> kImages = {
     {&TextureAssets::nebula, "textures/nebula.png"},
@@ -113,100 +113,99 @@ const std::vector<ImageCase> kImages = {
 };
 
 TEST_F(Collections, EachRequestsItsFilesInFieldOrder) {
-  auto& world = app.world();
-  EXPECT_EQ(paths_of<engine::Font>(FontAssets::load(world)), kFontPaths);
-  EXPECT_EQ(paths_of<Theme>(ThemeAssets::load(world)), std::vector<std::string>{"themes/default.json"});
+    auto& world = app.world();
+    EXPECT_EQ(paths_of<engine::Font>(FontAssets::load(world)), kFontPaths);
+    EXPECT_EQ(paths_of<Theme>(ThemeAssets::load(world)), std::vector<std::string>{"themes/default.json"});
 
-  std::vector<std::string> sounds;
-  for (const auto& c : kSounds) sounds.push_back(c.path);
-  EXPECT_EQ(paths_of<engine::AudioSource>(AudioAssets::load(world)), sounds);
+    std::vector<std::string> sounds;
+    for (const auto& c : kSounds) sounds.push_back(c.path);
+    EXPECT_EQ(paths_of<engine::AudioSource>(AudioAssets::load(world)), sounds);
 
-  // The two layouts are not files: 51 images for 53 fields.
-  EXPECT_EQ(paths_of<engine::Image>(TextureAssets::load(world)), image_paths());
-  EXPECT_EQ(world.resource<engine::Assets<engine::TextureAtlasLayout>>().size(), 0u);
+    // The two layouts are not files: 51 images for 53 fields.
+    EXPECT_EQ(paths_of<engine::Image>(TextureAssets::load(world)), image_paths());
+    EXPECT_EQ(world.resource<engine::Assets<engine::TextureAtlasLayout>>().size(), 0u);
 }
 
 TEST_F(Collections, BuiltFromTheSameHandlesWithTheLayoutsAdded) {
-  auto& world = app.world();
-  const auto font_handles = FontAssets::load(world);
-  const auto sound_handles = AudioAssets::load(world);
-  const auto image_handles = TextureAssets::load(world);
-  const auto theme_handles = ThemeAssets::load(world);
+    auto& world = app.world();
+    const auto font_handles = FontAssets::load(world);
+    const auto sound_handles = AudioAssets::load(world);
+    const auto image_handles = TextureAssets::load(world);
+    const auto theme_handles = ThemeAssets::load(world);
 
-  const FontAssets fonts = client::assets::font::create_font_assets(world);
-  EXPECT_EQ(fonts.orbitron, font_handles[0].typed<engine::Font>());
-  EXPECT_EQ(fonts.roboto_light, font_handles[1].typed<engine::Font>());
-  EXPECT_EQ(fonts.roboto_medium, font_handles[2].typed<engine::Font>());
-  EXPECT_EQ(client::assets::theme::create_theme_assets(world).theme, theme_handles[0].typed<Theme>());
+    const FontAssets fonts = client::assets::font::create_font_assets(world);
+    EXPECT_EQ(fonts.orbitron, font_handles[0].typed<engine::Font>());
+    EXPECT_EQ(fonts.roboto_light, font_handles[1].typed<engine::Font>());
+    EXPECT_EQ(fonts.roboto_medium, font_handles[2].typed<engine::Font>());
+    EXPECT_EQ(client::assets::theme::create_theme_assets(world).theme, theme_handles[0].typed<Theme>());
 
-  const AudioAssets sounds = client::assets::audio::create_audio_assets(world);
-  for (std::size_t i = 0; i < kSounds.size(); ++i) {
-    EXPECT_EQ(server().path(sounds.*kSounds[i].field), kSounds[i].path);
-    EXPECT_EQ(sounds.*kSounds[i].field, sound_handles[i].typed<engine::AudioSource>()) << kSounds[i].path;
-  }
+    const AudioAssets sounds = client::assets::audio::create_audio_assets(world);
+    for (std::size_t i = 0; i < kSounds.size(); ++i) {
+        EXPECT_EQ(server().path(sounds.*kSounds[i].field), kSounds[i].path);
+        EXPECT_EQ(sounds.*kSounds[i].field, sound_handles[i].typed<engine::AudioSource>()) << kSounds[i].path;
+    }
 
-  const TextureAssets textures = client::assets::texture::create_texture_assets(world);
-  for (const auto& c : kImages) EXPECT_EQ(server().path(textures.*c.field), c.path);
-  EXPECT_EQ(textures.nebula, image_handles.front().typed<engine::Image>());
-  EXPECT_EQ(textures.pirate_sb, image_handles.back().typed<engine::Image>());
+    const TextureAssets textures = client::assets::texture::create_texture_assets(world);
+    for (const auto& c : kImages) EXPECT_EQ(server().path(textures.*c.field), c.path);
+    EXPECT_EQ(textures.nebula, image_handles.front().typed<engine::Image>());
+    EXPECT_EQ(textures.pirate_sb, image_handles.back().typed<engine::Image>());
 
-  const auto& layouts = world.resource<engine::Assets<engine::TextureAtlasLayout>>();
-  EXPECT_EQ(layouts.size(), 2u);
-  const auto* torpedo = layouts.get(textures.torpedo_layout);
-  const auto* explosion = layouts.get(textures.ship_explosion_layout);
-  ASSERT_NE(torpedo, nullptr);
-  ASSERT_NE(explosion, nullptr);
-  // Each layout spans its whole sheet (1920 x 64 and 3584 x 3584 pixels in the pack).
-  EXPECT_EQ(torpedo->width, 30u * 64u);
-  EXPECT_EQ(torpedo->height, 64u);
-  EXPECT_EQ(explosion->width, 7u * 512u);
-  EXPECT_EQ(explosion->height, 7u * 512u);
-  ASSERT_EQ(torpedo->len(), 30u);
-  EXPECT_EQ(torpedo->textures.front(), (engine::URect{0, 0, 64, 64}));
-  EXPECT_EQ(torpedo->textures.back(), (engine::URect{29 * 64, 0, 64, 64}));
-  ASSERT_EQ(explosion->len(), 49u);
-  EXPECT_EQ(explosion->textures[6], (engine::URect{6 * 512, 0, 512, 512}));
-  EXPECT_EQ(explosion->textures[7], (engine::URect{0, 512, 512, 512}));
-  EXPECT_EQ(explosion->textures[48], (engine::URect{6 * 512, 6 * 512, 512, 512}));
+    const auto& layouts = world.resource<engine::Assets<engine::TextureAtlasLayout>>();
+    EXPECT_EQ(layouts.size(), 2u);
+    const auto* torpedo = layouts.get(textures.torpedo_layout);
+    const auto* explosion = layouts.get(textures.ship_explosion_layout);
+    ASSERT_NE(torpedo, nullptr);
+    ASSERT_NE(explosion, nullptr);
+    // Each layout spans its whole sheet (1920 x 64 and 3584 x 3584 pixels in the pack).
+    EXPECT_EQ(torpedo->width, 30u * 64u);
+    EXPECT_EQ(torpedo->height, 64u);
+    EXPECT_EQ(explosion->width, 7u * 512u);
+    EXPECT_EQ(explosion->height, 7u * 512u);
+    ASSERT_EQ(torpedo->len(), 30u);
+    EXPECT_EQ(torpedo->textures.front(), (engine::URect{0, 0, 64, 64}));
+    EXPECT_EQ(torpedo->textures.back(), (engine::URect{29 * 64, 0, 64, 64}));
+    ASSERT_EQ(explosion->len(), 49u);
+    EXPECT_EQ(explosion->textures[6], (engine::URect{6 * 512, 0, 512, 512}));
+    EXPECT_EQ(explosion->textures[7], (engine::URect{0, 512, 512, 512}));
+    EXPECT_EQ(explosion->textures[48], (engine::URect{6 * 512, 6 * 512, 512, 512}));
 }
 
 // Runs `system` once in an update of `app`.
 void run_once(engine::App& app, engine::SystemFn system) {
-  app.add_system(engine::Phase::Update, std::move(system), "under_test");
-  app.update_secs(1.0 / 60.0);
+    app.add_system(engine::Phase::Update, std::move(system), "under_test");
+    app.update_secs(1.0 / 60.0);
 }
 
 TEST(CollectionsDeathTest, InternalChecksStopTheClientWithStatus101) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const auto stops = [](const std::function<void(engine::App&)>& body) {
-    return [body] {
-      engine::App app;
-      body(app);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto stops = [](const std::function<void(engine::App&)>& body) {
+        return [body] {
+            engine::App app;
+            body(app);
+        };
     };
-  };
-  // No asset server at all.
-  EXPECT_EXIT(stops([](engine::App& app) { (void)FontAssets::load(app.world()); })(),
-              ::testing::ExitedWithCode(101), "Cannot get AssetServer");
-  EXPECT_EXIT(stops([](engine::App& app) { (void)client::assets::audio::create_audio_assets(app.world()); })(),
-              ::testing::ExitedWithCode(101), "Cannot get AssetServer");
-  // An asset server but no store for the sheet layouts.
-  EXPECT_EXIT(stops([](engine::App& app) {
-                app.add_plugin(engine::AssetPlugin(engine::AssetSettings{.file_path = "/nonexistent",
-                                                                         .default_reader = {},
-                                                                         .loader_threads = 1}));
-                (void)client::assets::texture::create_texture_assets(app.world());
-              })(),
-              ::testing::ExitedWithCode(101), "Cannot get TextureAtlasLayout assets");
-  // Leaving the first pass without a loaded theme: no collection, or a handle whose asset is absent.
-  EXPECT_EXIT(stops([](engine::App& app) { run_once(app, client::ecs::assets::init_theme_resource); })(),
-              ::testing::ExitedWithCode(101), "Failed to get default theme");
-  EXPECT_EXIT(stops([](engine::App& app) {
-                engine::add_assets<Theme>(app);
-                auto handle = app.world().resource_mut<engine::Assets<Theme>>().bypass_change_detection().reserve();
-                app.insert_resource(ThemeAssets{handle});
-                run_once(app, client::ecs::assets::init_theme_resource);
-              })(),
-              ::testing::ExitedWithCode(101), "Failed to get default theme");
+    // No asset server at all.
+    EXPECT_EXIT(stops([](engine::App& app) { (void)FontAssets::load(app.world()); })(), ::testing::ExitedWithCode(101),
+                "Cannot get AssetServer");
+    EXPECT_EXIT(stops([](engine::App& app) { (void)client::assets::audio::create_audio_assets(app.world()); })(),
+                ::testing::ExitedWithCode(101), "Cannot get AssetServer");
+    // An asset server but no store for the sheet layouts.
+    EXPECT_EXIT(stops([](engine::App& app) {
+                    app.add_plugin(engine::AssetPlugin(
+                        engine::AssetSettings{.file_path = "/nonexistent", .default_reader = {}, .loader_threads = 1}));
+                    (void)client::assets::texture::create_texture_assets(app.world());
+                })(),
+                ::testing::ExitedWithCode(101), "Cannot get TextureAtlasLayout assets");
+    // Leaving the first pass without a loaded theme: no collection, or a handle whose asset is absent.
+    EXPECT_EXIT(stops([](engine::App& app) { run_once(app, client::ecs::assets::init_theme_resource); })(),
+                ::testing::ExitedWithCode(101), "Failed to get default theme");
+    EXPECT_EXIT(stops([](engine::App& app) {
+                    engine::add_assets<Theme>(app);
+                    auto handle = app.world().resource_mut<engine::Assets<Theme>>().bypass_change_detection().reserve();
+                    app.insert_resource(ThemeAssets{handle});
+                    run_once(app, client::ecs::assets::init_theme_resource);
+                })(),
+                ::testing::ExitedWithCode(101), "Failed to get default theme");
 }
 
 }  // namespace

@@ -21,73 +21,77 @@ using engine::LoadState;
 const char* const kRoboto = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Light.ttf";
 
 std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 class BuiltinLoadersTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto image = engine::Image::from_rgba8(3, 2, std::vector<std::uint8_t>(3 * 2 * 4, 200));
-    auto png = engine::encode_png(image);
-    folder_.write("textures/good.png", std::string(png.begin(), png.end()));
-    folder_.write("textures/corrupt.png", std::string(png.begin(), png.begin() + 20) + "not the rest of a png");
-    folder_.write("fonts/Roboto-Light.ttf", file_bytes(kRoboto));
-    folder_.write("fonts/corrupt.ttf", "not a font at all");
-    folder_.write("audio/tone.mp3", file_bytes(KELVA_AUDIO_FIXTURES "/tone.mp3"));
-    folder_.write("audio/corrupt.mp3", std::string(4096, '\x55'));
-    app_.add_plugin(engine::AssetPlugin(engine::AssetSettings{.file_path = folder_.root(), .default_reader = {}, .loader_threads = 4}));
-  }
-  template <class T>
-  engine::Handle<T> load(const std::string& path) {
-    return app_.world().resource_mut<AssetServer>().bypass_change_detection().load<T>(app_.world(), path);
-  }
-  template <class T>
-  LoadState state(const engine::Handle<T>& h) {
-    return app_.world().resource<AssetServer>().load_state(h);
-  }
+protected:
+    void SetUp() override {
+        auto image = engine::Image::from_rgba8(3, 2, std::vector<std::uint8_t>(3 * 2 * 4, 200));
+        auto png = engine::encode_png(image);
+        folder_.write("textures/good.png", std::string(png.begin(), png.end()));
+        folder_.write("textures/corrupt.png", std::string(png.begin(), png.begin() + 20) + "not the rest of a png");
+        folder_.write("fonts/Roboto-Light.ttf", file_bytes(kRoboto));
+        folder_.write("fonts/corrupt.ttf", "not a font at all");
+        folder_.write("audio/tone.mp3", file_bytes(KELVA_AUDIO_FIXTURES "/tone.mp3"));
+        folder_.write("audio/corrupt.mp3", std::string(4096, '\x55'));
+        app_.add_plugin(engine::AssetPlugin(
+            engine::AssetSettings{.file_path = folder_.root(), .default_reader = {}, .loader_threads = 4}));
+    }
+    template <class T>
+    engine::Handle<T> load(const std::string& path) {
+        return app_.world().resource_mut<AssetServer>().bypass_change_detection().load<T>(app_.world(), path);
+    }
+    template <class T>
+    LoadState state(const engine::Handle<T>& h) {
+        return app_.world().resource<AssetServer>().load_state(h);
+    }
 
-  asset_test::TempFolder folder_;
-  App app_;
+    asset_test::TempFolder folder_;
+    App app_;
 };
 
 TEST_F(BuiltinLoadersTest, PngTtfAndMp3LoadIntoTheirStores) {
-  auto image = load<engine::Image>("textures/good.png");
-  auto font = load<engine::Font>("fonts/Roboto-Light.ttf");
-  auto sound = load<engine::AudioSource>("audio/tone.mp3");
-  ASSERT_TRUE(step_until(app_, [&] {
-    return state(image) == LoadState::Loaded && state(font) == LoadState::Loaded && state(sound) == LoadState::Loaded;
-  }));
-  const auto* img = app_.world().resource<Assets<engine::Image>>().get(image);
-  ASSERT_NE(img, nullptr);
-  EXPECT_EQ(img->width(), 3u);
-  EXPECT_EQ(img->height(), 2u);
-  EXPECT_EQ(img->pixel(2, 1)[0], 200);
-  EXPECT_EQ(app_.world().resource<Assets<engine::Font>>().get(font)->family_name(), "Roboto");
-  EXPECT_EQ(app_.world().resource<Assets<engine::AudioSource>>().get(sound)->sample_rate(), 44100);
+    auto image = load<engine::Image>("textures/good.png");
+    auto font = load<engine::Font>("fonts/Roboto-Light.ttf");
+    auto sound = load<engine::AudioSource>("audio/tone.mp3");
+    ASSERT_TRUE(step_until(app_, [&] {
+        return state(image) == LoadState::Loaded && state(font) == LoadState::Loaded &&
+               state(sound) == LoadState::Loaded;
+    }));
+    const auto* img = app_.world().resource<Assets<engine::Image>>().get(image);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->width(), 3u);
+    EXPECT_EQ(img->height(), 2u);
+    EXPECT_EQ(img->pixel(2, 1)[0], 200);
+    EXPECT_EQ(app_.world().resource<Assets<engine::Font>>().get(font)->family_name(), "Roboto");
+    EXPECT_EQ(app_.world().resource<Assets<engine::AudioSource>>().get(sound)->sample_rate(), 44100);
 }
 
 TEST_F(BuiltinLoadersTest, UndecodableFilesFailAndHoldTheLoadingState) {
-  enum class S { Loading, Done };
-  app_.init_state(S::Loading);
-  engine::log::Capture capture;
-  engine::add_loading_state(
-      app_, engine::LoadingState(S::Loading).continue_to_state(S::Done).load_collection<int>(
-                [&](engine::World&) {
-                  return std::vector<engine::UntypedHandle>{
-                      load<engine::Image>("textures/good.png"), load<engine::Image>("textures/corrupt.png"),
-                      load<engine::Font>("fonts/corrupt.ttf"), load<engine::AudioSource>("audio/corrupt.mp3")};
-                },
-                [](engine::World&) { return 0; }));
-  for (const char* path : {"textures/corrupt.png", "fonts/corrupt.ttf", "audio/corrupt.mp3"}) {
-    const std::string prefix = std::string("Failed to load asset \"") + path + "\": ";
-    ASSERT_TRUE(step_until(app_, [&] { return capture.contains_fragment(prefix); })) << path;
-  }
-  for (int i = 0; i < 20; ++i) app_.update_secs(1.0 / 60.0);
-  EXPECT_EQ(app_.world().resource<engine::State<S>>().current, S::Loading);
-  EXPECT_FALSE(app_.world().has_resource<int>());
-  EXPECT_EQ(state(load<engine::Image>("textures/good.png")), LoadState::Loaded);
-  EXPECT_EQ(state(load<engine::Image>("textures/corrupt.png")), LoadState::Failed);
+    enum class S { Loading, Done };
+    app_.init_state(S::Loading);
+    engine::log::Capture capture;
+    engine::add_loading_state(
+        app_, engine::LoadingState(S::Loading)
+                  .continue_to_state(S::Done)
+                  .load_collection<int>(
+                      [&](engine::World&) {
+                          return std::vector<engine::UntypedHandle>{
+                              load<engine::Image>("textures/good.png"), load<engine::Image>("textures/corrupt.png"),
+                              load<engine::Font>("fonts/corrupt.ttf"), load<engine::AudioSource>("audio/corrupt.mp3")};
+                      },
+                      [](engine::World&) { return 0; }));
+    for (const char* path : {"textures/corrupt.png", "fonts/corrupt.ttf", "audio/corrupt.mp3"}) {
+        const std::string prefix = std::string("Failed to load asset \"") + path + "\": ";
+        ASSERT_TRUE(step_until(app_, [&] { return capture.contains_fragment(prefix); })) << path;
+    }
+    for (int i = 0; i < 20; ++i) app_.update_secs(1.0 / 60.0);
+    EXPECT_EQ(app_.world().resource<engine::State<S>>().current, S::Loading);
+    EXPECT_FALSE(app_.world().has_resource<int>());
+    EXPECT_EQ(state(load<engine::Image>("textures/good.png")), LoadState::Loaded);
+    EXPECT_EQ(state(load<engine::Image>("textures/corrupt.png")), LoadState::Failed);
 }
 
 }  // namespace

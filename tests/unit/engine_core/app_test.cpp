@@ -20,8 +20,12 @@ struct Trace {
 };
 enum class Screen { Menu, Play, Pause };
 
-void note(SystemContext& cx, std::string s) { cx.world().resource_mut<Trace>()->lines.push_back(std::move(s)); }
-const std::vector<std::string>& lines(App& app) { return app.world().resource<Trace>().lines; }
+void note(SystemContext& cx, std::string s) {
+    cx.world().resource_mut<Trace>()->lines.push_back(std::move(s));
+}
+const std::vector<std::string>& lines(App& app) {
+    return app.world().resource<Trace>().lines;
+}
 
 SystemFn noting(std::string s) {
     return [s](SystemContext& cx) { note(cx, s); };
@@ -66,8 +70,12 @@ TEST(AppSystems, RegistrationOrderUnlessOrdered) {
 
 TEST(AppSystemsDeath, OrderingCycleIsACheckedFailure) {
     App app;
-    app.add_system(Phase::Update, [](SystemContext&) {}, "a").after("b");
-    app.add_system(Phase::Update, [](SystemContext&) {}, "b").after("a");
+    app.add_system(
+           Phase::Update, [](SystemContext&) {}, "a")
+        .after("b");
+    app.add_system(
+           Phase::Update, [](SystemContext&) {}, "b")
+        .after("a");
     EXPECT_DEATH(app.update(0us), "cycle");
 }
 
@@ -125,7 +133,8 @@ TEST(AppConditions, GroupConditionIsEvaluatedOncePerFrameForAllItsSystems) {
     App app;
     app.init_resource<Trace>();
     app.add_message<Resized>();
-    app.add_systems(Phase::Update, {{"zoom", noting("zoom")}, {"minimap", noting("minimap")}}).run_if(on_message<Resized>());
+    app.add_systems(Phase::Update, {{"zoom", noting("zoom")}, {"minimap", noting("minimap")}})
+        .run_if(on_message<Resized>());
     Condition shared = on_message<Resized>();  // one value given to two systems: each gets its own cursor
     app.add_system(Phase::Update, noting("alone"), "alone").run_if(shared);
     app.add_system(Phase::Update, noting("alone2"), "alone2").run_if(shared);
@@ -149,21 +158,22 @@ TEST(AppChangeDetection, AddedAndChangedRelativeToEachSystemsLastRun) {
             cx.world().resource_mut<Seen>()->lines.push_back(cx.name() + ":changed" + std::to_string(s.value));
     };
     app.add_system(Phase::PreUpdate, watcher, "early");
-    app.add_system(Phase::Update,
-                   [](SystemContext& cx) {
-                       auto& step = cx.local<int>();
-                       ++step;
-                       if (step == 1) cx.commands().spawn(Score{1});
-                       if (step == 2) {
-                           auto [e] = *cx.query<Entity>(With<Score>{}).single();
-                           cx.world().insert(e, Score{2});  // re-insert
-                       }
-                       if (step == 3)
-                           for (auto [s] : cx.query<Mut<Score>>()) s.set_if_neq(Score{2});  // same value
-                       if (step == 4)
-                           for (auto [s] : cx.query<Mut<Score>>()) s->value = 4;
-                   },
-                   "writer");
+    app.add_system(
+        Phase::Update,
+        [](SystemContext& cx) {
+            auto& step = cx.local<int>();
+            ++step;
+            if (step == 1) cx.commands().spawn(Score{1});
+            if (step == 2) {
+                auto [e] = *cx.query<Entity>(With<Score>{}).single();
+                cx.world().insert(e, Score{2});  // re-insert
+            }
+            if (step == 3)
+                for (auto [s] : cx.query<Mut<Score>>()) s.set_if_neq(Score{2});  // same value
+            if (step == 4)
+                for (auto [s] : cx.query<Mut<Score>>()) s->value = 4;
+        },
+        "writer");
     app.add_system(Phase::Last, watcher, "late");
     for (int i = 0; i < 5; ++i) app.update(0us);
     EXPECT_EQ(app.world().resource<Seen>().lines,
@@ -200,7 +210,7 @@ TEST(AppChangeDetection, WritesBetweenFramesAreChangesForTheLastSystemToo) {
         seen += static_cast<int>(cx.query<const Score>(Changed<Score>{}).count());
     });
     app.update(0us);
-    ASSERT_EQ(seen, 1);  // the spawn
+    ASSERT_EQ(seen, 1);               // the spawn
     app.world().insert(e, Score{5});  // outside any system, as a runner or a test does
     app.update(0us);
     EXPECT_EQ(seen, 2);
@@ -245,8 +255,12 @@ TEST(AppCommands, AppliedAtTheEndOfEachPhase) {
         cx.commands().spawn(Marker{});
         note(cx, "queued " + std::to_string(cx.query<const Marker>().count()));
     });
-    app.add_system(Phase::PreUpdate, [](SystemContext& cx) { note(cx, "same phase " + std::to_string(cx.query<const Marker>().count())); });
-    app.add_system(Phase::Update, [](SystemContext& cx) { note(cx, "next phase " + std::to_string(cx.query<const Marker>().count())); });
+    app.add_system(Phase::PreUpdate, [](SystemContext& cx) {
+        note(cx, "same phase " + std::to_string(cx.query<const Marker>().count()));
+    });
+    app.add_system(Phase::Update, [](SystemContext& cx) {
+        note(cx, "next phase " + std::to_string(cx.query<const Marker>().count()));
+    });
     app.update(0us);
     EXPECT_EQ(lines(app), (std::vector<std::string>{"queued 0", "same phase 0", "next phase 1"}));
 }
@@ -279,7 +293,8 @@ TEST(AppStates, TransitionRunsLeaveThenEnterWithCommandsInBetween) {
     app.world().resource_mut<Trace>()->lines.clear();
     set_next_state(app.world(), Screen::Play);
     app.update(0us);
-    EXPECT_EQ(lines(app), (std::vector<std::string>{"leave menu", "enter play, score 7, ui 0, state play 1", "update"}));
+    EXPECT_EQ(lines(app),
+              (std::vector<std::string>{"leave menu", "enter play, score 7, ui 0, state play 1", "update"}));
     EXPECT_FALSE(app.world().resource<NextState<Screen>>().pending);
 }
 
@@ -382,7 +397,8 @@ TEST(AppMessages, EachReaderSeesEachMessageOnceAndMessagesLiveTwoFrames) {
     });
     auto reader = [&](std::string who) {
         return [&, who](SystemContext& cx) {
-            for (const Ping& p : cx.read<Ping>()) got.push_back(who + std::to_string(p.n) + "@" + std::to_string(frame));
+            for (const Ping& p : cx.read<Ping>())
+                got.push_back(who + std::to_string(p.n) + "@" + std::to_string(frame));
         };
     };
     app.add_system(Phase::PreUpdate, reader("early"));  // runs before the writer: sees it next frame
@@ -494,7 +510,8 @@ TEST(AppPlugins, BuildRegistersAndDuplicatesAreRefused) {
         int start = 0;
         void build(App& app) override {
             app.insert_resource(Score{start});
-            app.add_system(Phase::Update, [](SystemContext& cx) { cx.resource_mut<Score>()->value++; }, "count");
+            app.add_system(
+                Phase::Update, [](SystemContext& cx) { cx.resource_mut<Score>()->value++; }, "count");
         }
     };
     App app;

@@ -13,7 +13,9 @@ namespace {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
-bool on_huge_page_boundary(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % (2 * kMiB) == 0; }
+bool on_huge_page_boundary(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p) % (2 * kMiB) == 0;
+}
 
 // Fills `bytes` bytes with a pattern that depends on the seed and the position.
 void fill(void* p, std::size_t bytes, std::uint8_t seed) {

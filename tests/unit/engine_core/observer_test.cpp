@@ -42,11 +42,12 @@ TEST(Observers, DeliveredAtOnceToTargetThenBubbleToAncestors) {
     observe<Click>(w, button, record("first"));
     observe<Click>(w, button, record("second"));
     observe<Click>(w, root, record("root"));
-    observe<Focus>(w, panel, [](On<Focus>&, SystemContext& cx) { cx.world().resource_mut<Log>()->lines.push_back("focus"); });
+    observe<Focus>(w, panel,
+                   [](On<Focus>&, SystemContext& cx) { cx.world().resource_mut<Log>()->lines.push_back("focus"); });
 
     EXPECT_EQ(trigger(w, button, Click{1}), 3u);
-    EXPECT_EQ(w.resource<Log>().lines,
-              (std::vector<std::string>{"first button<-button b1", "second button<-button b1", "root root<-button b1"}));
+    EXPECT_EQ(w.resource<Log>().lines, (std::vector<std::string>{"first button<-button b1", "second button<-button b1",
+                                                                 "root root<-button b1"}));
 }
 
 TEST(Observers, StopPropagationAndNonBubblingEvents) {

@@ -75,7 +75,8 @@ TEST(Timer, ThreeSecondTimerFiresInTheFrameWhoseGameTimeReachesThreeSeconds) {
     int fired_frame = 0;
     app.add_system(Phase::Update, [&](SystemContext& cx) {
         auto timer = cx.resource_mut<Timer>();
-        if (timer->tick(cx.resource<Time<>>().delta()).just_finished()) fired_frame = static_cast<int>(cx.world().resource<Time<Virtual>>().elapsed() / 100ms);
+        if (timer->tick(cx.resource<Time<>>().delta()).just_finished())
+            fired_frame = static_cast<int>(cx.world().resource<Time<Virtual>>().elapsed() / 100ms);
     });
     // 0.1 s frames: the 30th frame brings game time to exactly 3 s.
     for (int i = 0; i < 40; ++i) app.update(100ms);

@@ -163,7 +163,7 @@ TEST(WorldQuery, OrderIsInsertionOrderAndSurvivesRemovalAndCompaction) {
     std::vector<Entity> es;
     for (int i = 0; i < 100; ++i) es.push_back(w.spawn(Score{i}));
     for (int i = 0; i < 100; i += 3) w.despawn(es[i]);
-    w.flush_commands();  // compaction point
+    w.flush_commands();                  // compaction point
     Entity late = w.spawn(Score{1000});  // may reuse a freed index, still goes last
     std::vector<int> values;
     for (auto [s] : w.query<const Score>()) values.push_back(s.value);
@@ -207,7 +207,8 @@ TEST(WorldQuery, LargeWorldMixedLayouts) {
     World w;
     std::vector<Entity> es;
     for (int i = 0; i < 5000; ++i) {
-        Entity e = i % 2 ? w.spawn(Pos{static_cast<float>(i), 0}, Score{i}) : w.spawn(Score{i}, Pos{static_cast<float>(i), 0});
+        Entity e =
+            i % 2 ? w.spawn(Pos{static_cast<float>(i), 0}, Score{i}) : w.spawn(Score{i}, Pos{static_cast<float>(i), 0});
         if (i % 7 == 0) w.remove<Pos>(e);
         es.push_back(e);
     }
@@ -239,7 +240,7 @@ TEST(WorldQuery, StoragesKeepValuesAcrossGrowthOfLargeArrays) {
     es.reserve(n);
     for (int i = 0; i < n; ++i) es.push_back(i % 10 ? w.spawn(Score{i}) : w.spawn(Score{i}, Name{std::to_string(i)}));
     for (int i = 0; i < n; i += 2) w.remove<Score>(es[i]);
-    w.flush_commands();  // compaction
+    w.flush_commands();                                         // compaction
     for (int i = 0; i < n; i += 4) w.insert(es[i], Score{-i});  // appended after the survivors
     int expected_odd = 1;
     std::size_t count = 0;

@@ -2,8 +2,8 @@
 #include "fake_lobby_service.hpp"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "engine/net/http.hpp"
@@ -14,82 +14,82 @@ using namespace engine::net;
 using fakes::FakeLobbyService;
 
 TEST(FakeLobbyServiceTest, HappyPathAnswersEveryRouteWithWellFormedJson) {
-  auto service = FakeLobbyService::start();
-  ASSERT_TRUE(service);
-  service->script_happy_path("127.0.0.1", 4433, "game-token");
-  const std::string lobbies = "/game-client/v1/lobbies";
-  const std::string id = "/0b5e3c57-3f5a-4a8e-9c43-2f1d3a6b7c80";
-  struct Case {
-    HttpMethod method;
-    std::string path;
-    std::uint16_t status;
-    const char* json_kind;  // "object", "array" or "" for no body
-  };
-  const Case cases[] = {
-      {HttpMethod::Post, "/oidc/v1/authorize", 200, "object"},
-      {HttpMethod::Post, "/oidc/v1/register", 201, ""},
-      {HttpMethod::Get, lobbies, 200, "array"},
-      {HttpMethod::Post, lobbies, 201, "object"},
-      {HttpMethod::Get, lobbies + id, 200, "object"},
-      {HttpMethod::Post, lobbies + id + "/players", 200, ""},
-      {HttpMethod::Delete, lobbies + id + "/players/5a1f2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d", 204, ""},
-      {HttpMethod::Post, lobbies + id + "/start", 202, ""},
-      {HttpMethod::Put, lobbies + id + "/settings", 204, ""},
-      {HttpMethod::Get, "/no/such/route", 404, ""},
-  };
-  HttpClientConfig config;
-  config.ca_bundle.reset();
-  HttpClient client(config);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    client.send(std::get<HttpRequest>(HttpRequestBuilder(c.method, service->base_url() + c.path).build()));
-    std::vector<HttpAnswer> answers;
-    for (int i = 0; i < 2000 && answers.empty(); ++i) {
-      answers = client.poll();
-      if (answers.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto service = FakeLobbyService::start();
+    ASSERT_TRUE(service);
+    service->script_happy_path("127.0.0.1", 4433, "game-token");
+    const std::string lobbies = "/game-client/v1/lobbies";
+    const std::string id = "/0b5e3c57-3f5a-4a8e-9c43-2f1d3a6b7c80";
+    struct Case {
+        HttpMethod method;
+        std::string path;
+        std::uint16_t status;
+        const char* json_kind;  // "object", "array" or "" for no body
+    };
+    const Case cases[] = {
+        {HttpMethod::Post, "/oidc/v1/authorize", 200, "object"},
+        {HttpMethod::Post, "/oidc/v1/register", 201, ""},
+        {HttpMethod::Get, lobbies, 200, "array"},
+        {HttpMethod::Post, lobbies, 201, "object"},
+        {HttpMethod::Get, lobbies + id, 200, "object"},
+        {HttpMethod::Post, lobbies + id + "/players", 200, ""},
+        {HttpMethod::Delete, lobbies + id + "/players/5a1f2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d", 204, ""},
+        {HttpMethod::Post, lobbies + id + "/start", 202, ""},
+        {HttpMethod::Put, lobbies + id + "/settings", 204, ""},
+        {HttpMethod::Get, "/no/such/route", 404, ""},
+    };
+    HttpClientConfig config;
+    config.ca_bundle.reset();
+    HttpClient client(config);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        client.send(std::get<HttpRequest>(HttpRequestBuilder(c.method, service->base_url() + c.path).build()));
+        std::vector<HttpAnswer> answers;
+        for (int i = 0; i < 2000 && answers.empty(); ++i) {
+            answers = client.poll();
+            if (answers.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(answers.size(), 1u);
+        ASSERT_TRUE(std::holds_alternative<HttpResponse>(answers[0]));
+        const auto& r = std::get<HttpResponse>(answers[0]);
+        EXPECT_EQ(r.status, c.status);
+        if (std::string_view(c.json_kind).empty()) continue;
+        const auto json = nlohmann::json::parse(r.text(), nullptr, false);
+        ASSERT_FALSE(json.is_discarded()) << r.text();
+        EXPECT_EQ(json.type_name(), std::string_view(c.json_kind));
     }
-    ASSERT_EQ(answers.size(), 1u);
-    ASSERT_TRUE(std::holds_alternative<HttpResponse>(answers[0]));
-    const auto& r = std::get<HttpResponse>(answers[0]);
-    EXPECT_EQ(r.status, c.status);
-    if (std::string_view(c.json_kind).empty()) continue;
-    const auto json = nlohmann::json::parse(r.text(), nullptr, false);
-    ASSERT_FALSE(json.is_discarded()) << r.text();
-    EXPECT_EQ(json.type_name(), std::string_view(c.json_kind));
-  }
-  // Every request is recorded; the unknown path without a route.
-  const auto recorded = service->requests();
-  ASSERT_EQ(recorded.size(), std::size(cases));
-  EXPECT_EQ(recorded.front().route, fakes::LobbyRoute::Authorize);
-  EXPECT_FALSE(recorded.back().route.has_value());
+    // Every request is recorded; the unknown path without a route.
+    const auto recorded = service->requests();
+    ASSERT_EQ(recorded.size(), std::size(cases));
+    EXPECT_EQ(recorded.front().route, fakes::LobbyRoute::Authorize);
+    EXPECT_FALSE(recorded.back().route.has_value());
 }
 
 TEST(FakeLobbyServiceTest, PollNamesTheGameServerAndSignInGivesTokenAndUser) {
-  auto service = FakeLobbyService::start();
-  ASSERT_TRUE(service);
-  service->script_happy_path("::1", 5555, "tok");
-  HttpClientConfig config;
-  config.ca_bundle.reset();
-  HttpClient client(config);
-  auto get = [&](HttpMethod m, const std::string& path) {
-    client.send(std::get<HttpRequest>(HttpRequestBuilder(m, service->base_url() + path).build()));
-    std::vector<HttpAnswer> answers;
-    for (int i = 0; i < 2000 && answers.empty(); ++i) {
-      answers = client.poll();
-      if (answers.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(answers.size(), 1u);
-    return nlohmann::json::parse(std::get<HttpResponse>(answers.at(0)).text());
-  };
-  const auto token = get(HttpMethod::Post, "/oidc/v1/authorize");
-  EXPECT_EQ(token.at("token"), "fake-token");
-  const auto lobby = get(HttpMethod::Get, "/game-client/v1/lobbies/x");
-  EXPECT_EQ(lobby.at("game_server"), (nlohmann::json{{"host", "::1"}, {"port", 5555}, {"game_token", "tok"}}));
-  EXPECT_EQ(lobby.at("owner_id"), token.at("user_id"));
-  const auto list = get(HttpMethod::Get, "/game-client/v1/lobbies");
-  ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0].at("lobby_id"), lobby.at("lobby_id"));
-  EXPECT_TRUE(list[0].at("game_server").is_null());
+    auto service = FakeLobbyService::start();
+    ASSERT_TRUE(service);
+    service->script_happy_path("::1", 5555, "tok");
+    HttpClientConfig config;
+    config.ca_bundle.reset();
+    HttpClient client(config);
+    auto get = [&](HttpMethod m, const std::string& path) {
+        client.send(std::get<HttpRequest>(HttpRequestBuilder(m, service->base_url() + path).build()));
+        std::vector<HttpAnswer> answers;
+        for (int i = 0; i < 2000 && answers.empty(); ++i) {
+            answers = client.poll();
+            if (answers.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(answers.size(), 1u);
+        return nlohmann::json::parse(std::get<HttpResponse>(answers.at(0)).text());
+    };
+    const auto token = get(HttpMethod::Post, "/oidc/v1/authorize");
+    EXPECT_EQ(token.at("token"), "fake-token");
+    const auto lobby = get(HttpMethod::Get, "/game-client/v1/lobbies/x");
+    EXPECT_EQ(lobby.at("game_server"), (nlohmann::json{{"host", "::1"}, {"port", 5555}, {"game_token", "tok"}}));
+    EXPECT_EQ(lobby.at("owner_id"), token.at("user_id"));
+    const auto list = get(HttpMethod::Get, "/game-client/v1/lobbies");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].at("lobby_id"), lobby.at("lobby_id"));
+    EXPECT_TRUE(list[0].at("game_server").is_null());
 }
 
 }  // namespace

@@ -10,13 +10,13 @@
 namespace test {
 
 inline std::unique_ptr<engine::App> make_app(std::uint32_t width = 1280, std::uint32_t height = 720) {
-  auto app = std::make_unique<engine::App>();
-  engine::WindowPlugin wp;
-  wp.primary_window.resolution.physical_width = width;
-  wp.primary_window.resolution.physical_height = height;
-  app->add_plugin(std::move(wp));
-  app->add_plugin(engine::RenderPlugin{});
-  return app;
+    auto app = std::make_unique<engine::App>();
+    engine::WindowPlugin wp;
+    wp.primary_window.resolution.physical_width = width;
+    wp.primary_window.resolution.physical_height = height;
+    app->add_plugin(std::move(wp));
+    app->add_plugin(engine::RenderPlugin{});
+    return app;
 }
 
 }  // namespace test

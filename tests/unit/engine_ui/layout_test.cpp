@@ -33,7 +33,9 @@ Node ui_layout(FlexDirection d) {
     });
 }
 
-Node text_node() { return Node{}; }
+Node text_node() {
+    return Node{};
+}
 
 // Greedy word wrapping at 10 px per character; returns the widest line and the line count.
 Size2 fake_measure(const std::string& text, float max_width) {
@@ -80,7 +82,9 @@ struct Case {
     std::vector<std::pair<std::string, float>> scroll{};  // expected applied scroll_y (physical)
 };
 // Test listings name a case rather than dumping its bytes.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 struct Built {
     LayoutTree tree;
@@ -105,8 +109,9 @@ Built build(const Case& c) {
 
 std::vector<LayoutBox> run(Built& b, const Case& c) {
     std::vector<LayoutBox> out;
-    compute_layout(b.tree, LayoutContext{c.vw, c.vh, c.scale},
-                   [&](LayoutTree::Id id, float max_w) { return fake_measure(b.texts.at(id), max_w); }, out);
+    compute_layout(
+        b.tree, LayoutContext{c.vw, c.vh, c.scale},
+        [&](LayoutTree::Id id, float max_w) { return fake_measure(b.texts.at(id), max_w); }, out);
     return out;
 }
 
@@ -165,9 +170,15 @@ Case slider_case(float v, float fill_w) {
     const float thumb_x = fill_w;
     return Case{
         "slider_at_" + std::to_string(static_cast<int>(v * 100)),
-        1280, 720, 1.0f,
+        1280,
+        720,
+        1.0f,
         {
-            {"root", "", style([](Node& n) { n.width = vw(20); n.height = px(24); n.align_items = AlignItems::Center; })},
+            {"root", "", style([](Node& n) {
+                 n.width = vw(20);
+                 n.height = px(24);
+                 n.align_items = AlignItems::Center;
+             })},
             {"track", "root", style([](Node& n) {
                  n.position_type = PositionType::Absolute;
                  n.left = px(0);
@@ -194,18 +205,31 @@ Case slider_case(float v, float fill_w) {
                  n.flex_grow = 1.0f - v;
              })},
         },
-        {{"root", 0, 0, 256, 24}, {"track", 0, 8, 256, 8}, {"fill", 0, 8, fill_w, 8},
-         {"thumb", thumb_x, 0, 24, 24}, {"rest", thumb_x + 24, 8, 232 - fill_w, 8}},
+        {{"root", 0, 0, 256, 24},
+         {"track", 0, 8, 256, 8},
+         {"fill", 0, 8, fill_w, 8},
+         {"thumb", thumb_x, 0, 24, 24},
+         {"rest", thumb_x + 24, 8, 232 - fill_w, 8}},
     };
 }
 
 Case justify_case(JustifyContent jc, std::vector<float> xs) {
-    Case c{"justify_" + std::to_string(static_cast<int>(jc)), 1000, 1000, 1.0f,
-           {{"row", "", style([&](Node& n) { n.width = px(100); n.height = px(10); n.justify_content = jc; })}},
+    Case c{"justify_" + std::to_string(static_cast<int>(jc)),
+           1000,
+           1000,
+           1.0f,
+           {{"row", "", style([&](Node& n) {
+                 n.width = px(100);
+                 n.height = px(10);
+                 n.justify_content = jc;
+             })}},
            {}};
     for (std::size_t i = 0; i < xs.size(); ++i) {
         const std::string l = "i" + std::to_string(i);
-        c.nodes.push_back({l, "row", style([](Node& n) { n.width = px(10); n.height = px(10); })});
+        c.nodes.push_back({l, "row", style([](Node& n) {
+                               n.width = px(10);
+                               n.height = px(10);
+                           })});
         c.expect.push_back({l, xs[i], 0, 10, 10});
     }
     return c;
@@ -215,12 +239,18 @@ std::vector<Case> cases() {
     std::vector<Case> all;
 
     // Notification dialog: absolute, margins in % of the window width, label centred.
-    all.push_back({"notification_dialog", 1280, 720, 1.0f,
+    all.push_back({"notification_dialog",
+                   1280,
+                   720,
+                   1.0f,
                    {{"dialog", "", dialog()}, {"label", "dialog", text_node(), "Hello"}},
                    {{"dialog", 960, 64, 256, 36}, {"label", 1063, 72, 50, 20}}});
 
     // In-lobby frame: centred column, absolute back button, a row of two growing columns with gap.
-    all.push_back({"in_lobby_frame", 1280, 720, 1.0f,
+    all.push_back({"in_lobby_frame",
+                   1280,
+                   720,
+                   1.0f,
                    {
                        {"root", "", ui_layout(FlexDirection::Column)},
                        {"leave", "root", back_button()},
@@ -270,7 +300,8 @@ std::vector<Case> cases() {
                                n.column_gap = px(10);
                            })});
         const char* heads[] = {"Id", "Ship", "Rank", "Name", "Kills", "Armies", "K/L"};
-        for (int i = 0; i < 7; ++i) c.nodes.push_back({std::string("h") + heads[i], "header", text_node(), std::string(heads[i])});
+        for (int i = 0; i < 7; ++i)
+            c.nodes.push_back({std::string("h") + heads[i], "header", text_node(), std::string(heads[i])});
         Spec rows{"rows", "panel", style([](Node& n) {
                       n.display = Display::Grid;
                       n.width = percent(100);
@@ -285,21 +316,32 @@ std::vector<Case> cases() {
         c.nodes.push_back(rows);
         for (int r = 0; r < 20; ++r)
             for (int col = 0; col < 7; ++col)
-                c.nodes.push_back({"c" + std::to_string(r) + "_" + std::to_string(col), "rows", text_node(), std::string("x")});
+                c.nodes.push_back(
+                    {"c" + std::to_string(r) + "_" + std::to_string(col), "rows", text_node(), std::string("x")});
         c.expect = {
-            {"panel", 0, 778, 672, 292}, {"header", 0, 778, 672, 20},
-            {"hId", 0, 778, 52, 20},     {"hShip", 62, 778, 44, 20},   {"hRank", 116, 778, 100, 20},
-            {"hName", 226, 778, 208, 20}, {"hKills", 444, 778, 56, 20}, {"hArmies", 510, 778, 62, 20},
-            {"hK/L", 582, 778, 90, 20},  {"rows", 0, 798, 672, 272},
+            {"panel", 0, 778, 672, 292},
+            {"header", 0, 778, 672, 20},
+            {"hId", 0, 778, 52, 20},
+            {"hShip", 62, 778, 44, 20},
+            {"hRank", 116, 778, 100, 20},
+            {"hName", 226, 778, 208, 20},
+            {"hKills", 444, 778, 56, 20},
+            {"hArmies", 510, 778, 62, 20},
+            {"hK/L", 582, 778, 90, 20},
+            {"rows", 0, 798, 672, 272},
             // 20 rows of 20 px in 272 px: the offset is clamped to 128.
-            {"c0_0", 0, 670, 52, 20},    {"c19_3", 226, 1050, 208, 20},
+            {"c0_0", 0, 670, 52, 20},
+            {"c19_3", 226, 1050, 208, 20},
         };
         c.scroll = {{"rows", 128}};
         all.push_back(c);
     }
 
     // UI scale 1.5: px sizes scale, vw/vh do not.
-    all.push_back({"ui_scale_button", 1280, 720, 1.5f,
+    all.push_back({"ui_scale_button",
+                   1280,
+                   720,
+                   1.5f,
                    {{"root", "", ui_layout(FlexDirection::Column)},
                     {"button", "root", text_button()},
                     {"label", "button", text_node(), "OK"},
@@ -333,14 +375,17 @@ std::vector<Case> cases() {
                                })});
             c.nodes.push_back({v + "count", v, text_node(), std::string("0 players")});
         }
-        c.expect = {{"title", 545, 202, 190, 20}, {"row", 128, 222, 1024, 296},   {"v0", 128, 222, 256, 296},
+        c.expect = {{"title", 545, 202, 190, 20}, {"row", 128, 222, 1024, 296},    {"v0", 128, 222, 256, 296},
                     {"v0name", 226, 222, 60, 20}, {"v0image", 128, 242, 256, 256}, {"v3image", 896, 242, 256, 256},
                     {"v3count", 979, 498, 90, 20}};
         all.push_back(c);
     }
 
     // Message box: absolute at the bottom right, a column packed at its end.
-    all.push_back({"message_box_column_end", 1280, 720, 1.0f,
+    all.push_back({"message_box_column_end",
+                   1280,
+                   720,
+                   1.0f,
                    {{"box", "", style([](Node& n) {
                          n.position_type = PositionType::Absolute;
                          n.right = px(0);
@@ -356,7 +401,10 @@ std::vector<Case> cases() {
                    {{"box", 832, 418, 448, 292}, {"m0", 832, 650, 448, 20}, {"m2", 832, 690, 448, 20}}});
 
     // FPS indicator: an absolute row sized by its texts, aligned to the right edge.
-    all.push_back({"indicator_shrink_to_fit", 1280, 720, 1.0f,
+    all.push_back({"indicator_shrink_to_fit",
+                   1280,
+                   720,
+                   1.0f,
                    {{"fps", "", style([](Node& n) {
                          n.position_type = PositionType::Absolute;
                          n.right = px(10);
@@ -370,33 +418,48 @@ std::vector<Case> cases() {
     for (float v : {0.0f, 0.25f, 1.0f}) all.push_back(slider_case(v, 232.0f * v));
 
     // Shrinking: equal bases shrink equally and the texts wrap.
-    all.push_back({"shrink_wraps_text", 1000, 1000, 1.0f,
+    all.push_back({"shrink_wraps_text",
+                   1000,
+                   1000,
+                   1.0f,
                    {{"row", "", style([](Node& n) { n.width = px(100); })},
                     {"a", "row", text_node(), "aaaa bbbb"},
                     {"b", "row", text_node(), "cccc dddd"}},
                    {{"row", 0, 0, 100, 40}, {"a", 0, 0, 50, 40}, {"b", 50, 0, 50, 40}}});
 
     // Shrinking stops at an item's content-based minimum; the other takes the rest.
-    all.push_back({"shrink_stops_at_min_content", 1000, 1000, 1.0f,
-                   {{"row", "", style([](Node& n) { n.width = px(100); n.align_items = AlignItems::FlexStart; })},
+    all.push_back({"shrink_stops_at_min_content",
+                   1000,
+                   1000,
+                   1.0f,
+                   {{"row", "", style([](Node& n) {
+                         n.width = px(100);
+                         n.align_items = AlignItems::FlexStart;
+                     })},
                     {"a", "row", text_node(), "aaaaaaaa"},
                     {"b", "row", text_node(), "bb cc dd ee"}},
                    {{"a", 0, 0, 80, 20}, {"b", 80, 0, 20, 80}}});
 
     // Wrapping with row and column gaps.
     {
-        Case c{"wrap_with_gaps", 1000, 1000, 1.0f,
+        Case c{"wrap_with_gaps",
+               1000,
+               1000,
+               1.0f,
                {{"row", "", style([](Node& n) {
-                    n.width = px(100);
-                    n.flex_wrap = FlexWrap::Wrap;
-                    n.column_gap = px(10);
-                    n.row_gap = px(5);
-                })}},
+                     n.width = px(100);
+                     n.flex_wrap = FlexWrap::Wrap;
+                     n.column_gap = px(10);
+                     n.row_gap = px(5);
+                 })}},
                {{"row", 0, 0, 100, 40}}};
         const float xs[] = {0, 50, 0, 50, 0}, ys[] = {0, 0, 15, 15, 30};
         for (int i = 0; i < 5; ++i) {
             const std::string l = "i" + std::to_string(i);
-            c.nodes.push_back({l, "row", style([](Node& n) { n.width = px(40); n.height = px(10); })});
+            c.nodes.push_back({l, "row", style([](Node& n) {
+                                   n.width = px(40);
+                                   n.height = px(10);
+                               })});
             c.expect.push_back({l, xs[i], ys[i], 40, 10});
         }
         all.push_back(c);
@@ -410,22 +473,50 @@ std::vector<Case> cases() {
     all.push_back(justify_case(JustifyContent::SpaceEvenly, {17.5f, 45, 72.5f}));
 
     // Sizes: %, min/max clamps (min wins), aspect ratio with a max width, percent of an auto height.
-    all.push_back({"sizes_and_clamps", 1280, 720, 1.0f,
+    all.push_back({"sizes_and_clamps",
+                   1280,
+                   720,
+                   1.0f,
                    {{"col", "", style([](Node& n) {
                          n.width = px(400);
                          n.flex_direction = FlexDirection::Column;
                          n.align_items = AlignItems::FlexStart;
                      })},
-                    {"capped", "col", style([](Node& n) { n.width = percent(50); n.max_width = px(100); n.height = px(10); })},
-                    {"floored", "col", style([](Node& n) { n.width = percent(10); n.min_width = px(300); n.height = px(10); })},
-                    {"image", "col", style([](Node& n) { n.width = vw(20); n.aspect_ratio = 2.0f; })},
-                    {"image_max", "col", style([](Node& n) { n.width = vw(20); n.aspect_ratio = 2.0f; n.max_width = px(100); })},
-                    {"pct_h", "col", style([](Node& n) { n.width = px(10); n.height = percent(50); })}},
-                   {{"capped", 0, 0, 100, 10}, {"floored", 0, 10, 300, 10}, {"image", 0, 20, 256, 128},
-                    {"image_max", 0, 148, 100, 50}, {"pct_h", 0, 198, 10, 0}, {"col", 0, 0, 400, 198}}});
+                    {"capped", "col", style([](Node& n) {
+                         n.width = percent(50);
+                         n.max_width = px(100);
+                         n.height = px(10);
+                     })},
+                    {"floored", "col", style([](Node& n) {
+                         n.width = percent(10);
+                         n.min_width = px(300);
+                         n.height = px(10);
+                     })},
+                    {"image", "col", style([](Node& n) {
+                         n.width = vw(20);
+                         n.aspect_ratio = 2.0f;
+                     })},
+                    {"image_max", "col", style([](Node& n) {
+                         n.width = vw(20);
+                         n.aspect_ratio = 2.0f;
+                         n.max_width = px(100);
+                     })},
+                    {"pct_h", "col", style([](Node& n) {
+                         n.width = px(10);
+                         n.height = percent(50);
+                     })}},
+                   {{"capped", 0, 0, 100, 10},
+                    {"floored", 0, 10, 300, 10},
+                    {"image", 0, 20, 256, 128},
+                    {"image_max", 0, 148, 100, 50},
+                    {"pct_h", 0, 198, 10, 0},
+                    {"col", 0, 0, 400, 198}}});
 
     // Display none takes no space; padding and border offset the content; auto margin pushes to the end.
-    all.push_back({"none_padding_auto_margin", 1000, 1000, 1.0f,
+    all.push_back({"none_padding_auto_margin",
+                   1000,
+                   1000,
+                   1.0f,
                    {{"row", "", style([](Node& n) {
                          n.width = px(200);
                          n.height = px(50);
@@ -433,49 +524,101 @@ std::vector<Case> cases() {
                          n.border = UiRect::all(px(2));
                          n.align_items = AlignItems::FlexStart;
                      })},
-                    {"a", "row", style([](Node& n) { n.width = px(20); n.height = px(20); })},
-                    {"gone", "row", style([](Node& n) { n.width = px(50); n.height = px(20); n.display = Display::None; })},
-                    {"b", "row", style([](Node& n) { n.width = px(20); n.height = px(20); })},
-                    {"end", "row", style([](Node& n) { n.width = px(20); n.height = px(20); n.margin.left = auto_val(); })}},
+                    {"a", "row", style([](Node& n) {
+                         n.width = px(20);
+                         n.height = px(20);
+                     })},
+                    {"gone", "row", style([](Node& n) {
+                         n.width = px(50);
+                         n.height = px(20);
+                         n.display = Display::None;
+                     })},
+                    {"b", "row", style([](Node& n) {
+                         n.width = px(20);
+                         n.height = px(20);
+                     })},
+                    {"end", "row", style([](Node& n) {
+                         n.width = px(20);
+                         n.height = px(20);
+                         n.margin.left = auto_val();
+                     })}},
                    {{"a", 12, 12, 20, 20}, {"b", 32, 12, 20, 20}, {"end", 168, 12, 20, 20}, {"gone", 0, 0, 0, 0}}});
 
     // align-self overrides the container's stretch; an auto cross margin centres.
-    all.push_back({"align_self_and_cross_margins", 1000, 1000, 1.0f,
-                   {{"row", "", style([](Node& n) { n.width = px(100); n.height = px(50); })},
+    all.push_back({"align_self_and_cross_margins",
+                   1000,
+                   1000,
+                   1.0f,
+                   {{"row", "", style([](Node& n) {
+                         n.width = px(100);
+                         n.height = px(50);
+                     })},
                     {"stretched", "row", style([](Node& n) { n.width = px(10); })},
-                    {"end", "row", style([](Node& n) { n.width = px(10); n.height = px(10); n.align_self = AlignSelf::FlexEnd; })},
-                    {"centre", "row", style([](Node& n) { n.width = px(10); n.height = px(10); n.align_self = AlignSelf::Center; })},
+                    {"end", "row", style([](Node& n) {
+                         n.width = px(10);
+                         n.height = px(10);
+                         n.align_self = AlignSelf::FlexEnd;
+                     })},
+                    {"centre", "row", style([](Node& n) {
+                         n.width = px(10);
+                         n.height = px(10);
+                         n.align_self = AlignSelf::Center;
+                     })},
                     {"auto_margin", "row", style([](Node& n) {
                          n.width = px(10);
                          n.height = px(20);
                          n.margin.top = auto_val();
                          n.margin.bottom = auto_val();
                      })}},
-                   {{"stretched", 0, 0, 10, 50}, {"end", 10, 40, 10, 10}, {"centre", 20, 20, 10, 10}, {"auto_margin", 30, 15, 10, 20}}});
+                   {{"stretched", 0, 0, 10, 50},
+                    {"end", 10, 40, 10, 10},
+                    {"centre", 20, 20, 10, 10},
+                    {"auto_margin", 30, 15, 10, 20}}});
 
     // A grid without a width: fr tracks take their items' widths.
-    all.push_back({"grid_fit_content", 1000, 1000, 1.0f,
-                   {{"grid", "", style([](Node& n) {
-                         n.display = Display::Grid;
-                         n.grid_template_columns = {GridTrack::fixed(30), GridTrack::flex(1), GridTrack::auto_track()};
-                         n.column_gap = px(5);
-                         n.row_gap = px(2);
-                     })},
-                    {"a", "grid", text_node(), "a"},
-                    {"b", "grid", text_node(), "bbbb"},
-                    {"c", "grid", text_node(), "cc"},
-                    {"d", "grid", text_node(), "d"}},
-                   {{"grid", 0, 0, 30 + 5 + 40 + 5 + 20, 42}, {"b", 35, 0, 40, 20}, {"c", 80, 0, 20, 20}, {"d", 0, 22, 30, 20}}});
+    all.push_back(
+        {"grid_fit_content",
+         1000,
+         1000,
+         1.0f,
+         {{"grid", "", style([](Node& n) {
+               n.display = Display::Grid;
+               n.grid_template_columns = {GridTrack::fixed(30), GridTrack::flex(1), GridTrack::auto_track()};
+               n.column_gap = px(5);
+               n.row_gap = px(2);
+           })},
+          {"a", "grid", text_node(), "a"},
+          {"b", "grid", text_node(), "bbbb"},
+          {"c", "grid", text_node(), "cc"},
+          {"d", "grid", text_node(), "d"}},
+         {{"grid", 0, 0, 30 + 5 + 40 + 5 + 20, 42}, {"b", 35, 0, 40, 20}, {"c", 80, 0, 20, 20}, {"d", 0, 22, 30, 20}}});
 
     // Reverse directions mirror the main axis.
-    all.push_back({"row_reverse", 1000, 1000, 1.0f,
-                   {{"row", "", style([](Node& n) { n.width = px(100); n.height = px(10); n.flex_direction = FlexDirection::RowReverse; })},
-                    {"a", "row", style([](Node& n) { n.width = px(10); n.height = px(10); n.margin.left = px(5); })},
-                    {"b", "row", style([](Node& n) { n.width = px(20); n.height = px(10); })}},
+    all.push_back({"row_reverse",
+                   1000,
+                   1000,
+                   1.0f,
+                   {{"row", "", style([](Node& n) {
+                         n.width = px(100);
+                         n.height = px(10);
+                         n.flex_direction = FlexDirection::RowReverse;
+                     })},
+                    {"a", "row", style([](Node& n) {
+                         n.width = px(10);
+                         n.height = px(10);
+                         n.margin.left = px(5);
+                     })},
+                    {"b", "row", style([](Node& n) {
+                         n.width = px(20);
+                         n.height = px(10);
+                     })}},
                    {{"a", 90, 0, 10, 10}, {"b", 65, 0, 20, 10}}});
 
     // Nested absolute child: right/bottom insets inside the parent's padding box; a scrolled child moves.
-    all.push_back({"absolute_in_padding_box", 1000, 1000, 1.0f,
+    all.push_back({"absolute_in_padding_box",
+                   1000,
+                   1000,
+                   1.0f,
                    {{"box", "", style([](Node& n) {
                          n.width = px(100);
                          n.height = px(100);
@@ -533,7 +676,12 @@ TEST(Layout, ScrollOffsetClampsToZeroAndWithinRange) {
             n.overflow = Overflow::scroll_y();
         });
         const auto root = t.add(list);
-        for (int i = 0; i < 5; ++i) t.add(style([](Node& n) { n.height = px(20); n.flex_shrink = 0; }), root);
+        for (int i = 0; i < 5; ++i)
+            t.add(style([](Node& n) {
+                      n.height = px(20);
+                      n.flex_shrink = 0;
+                  }),
+                  root);
         t.set_scroll(root, 0, r.requested);
         std::vector<LayoutBox> out;
         compute_layout(t, {100, 100, 1.0f}, nullptr, out);
@@ -545,8 +693,15 @@ TEST(Layout, ScrollOffsetClampsToZeroAndWithinRange) {
 
 TEST(Layout, ScrollOffsetIsScaledAndIgnoredWithoutScrollOverflow) {
     LayoutTree t;
-    const auto root = t.add(style([](Node& n) { n.height = px(20); n.flex_direction = FlexDirection::Column; }));
-    t.add(style([](Node& n) { n.height = px(100); n.flex_shrink = 0; }), root);
+    const auto root = t.add(style([](Node& n) {
+        n.height = px(20);
+        n.flex_direction = FlexDirection::Column;
+    }));
+    t.add(style([](Node& n) {
+              n.height = px(100);
+              n.flex_shrink = 0;
+          }),
+          root);
     t.set_scroll(root, 0, 10);
     std::vector<LayoutBox> out;
     compute_layout(t, {100, 100, 2.0f}, nullptr, out);
@@ -559,9 +714,16 @@ TEST(Layout, ScrollOffsetIsScaledAndIgnoredWithoutScrollOverflow) {
 
 TEST(Layout, HiddenSubtreeHasNoBoxes) {
     LayoutTree t;
-    const auto root = t.add(style([](Node& n) { n.width = px(10); n.height = px(10); }));
+    const auto root = t.add(style([](Node& n) {
+        n.width = px(10);
+        n.height = px(10);
+    }));
     const auto gone = t.add(style([](Node& n) { n.display = Display::None; }), root);
-    const auto child = t.add(style([](Node& n) { n.width = px(5); n.height = px(5); }), gone);
+    const auto child = t.add(style([](Node& n) {
+                                 n.width = px(5);
+                                 n.height = px(5);
+                             }),
+                             gone);
     std::vector<LayoutBox> out;
     compute_layout(t, {100, 100, 1.0f}, nullptr, out);
     EXPECT_TRUE(out[root].displayed);

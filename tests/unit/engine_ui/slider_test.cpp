@@ -114,8 +114,8 @@ TEST(Slider, QuantizeSnapsToStepRoundsToPrecisionAndClamps) {
         float expected;
     };
     const Row rows[] = {
-        {0.537f, 0, 1, 0.05f, 3, 0.55f}, {0.524f, 0, 1, 0.05f, 3, 0.5f},  {1.2f, 0, 1, 0.05f, 3, 1.0f},
-        {-0.1f, 0, 1, 0.05f, 3, 0.0f},   {0.46f, 0, 1, 1.0f / 12, 3, 0.5f}, {0.1f, 0, 1, 1.0f / 12, 3, 0.083f},
+        {0.537f, 0, 1, 0.05f, 3, 0.55f},   {0.524f, 0, 1, 0.05f, 3, 0.5f},       {1.2f, 0, 1, 0.05f, 3, 1.0f},
+        {-0.1f, 0, 1, 0.05f, 3, 0.0f},     {0.46f, 0, 1, 1.0f / 12, 3, 0.5f},    {0.1f, 0, 1, 1.0f / 12, 3, 0.083f},
         {0.12345f, 0, 1, 0.0f, 3, 0.123f}, {0.12345f, 0, 1, 0.0f, -1, 0.12345f}, {7.4f, 2, 10, 2.0f, 0, 8.0f},
     };
     for (const Row& r : rows)
@@ -133,8 +133,9 @@ TEST(Slider, PressThroughAnOverlayFollowsItsPickability) {
         Pickable overlay;
         bool moves;
     };
-    for (const Row& r : {Row{"hover-only overlay", Pickable{false, true}, true}, Row{"ignored overlay", Pickable::ignore(), true},
-                         Row{"blocking overlay", Pickable{}, false}}) {
+    for (const Row& r :
+         {Row{"hover-only overlay", Pickable{false, true}, true}, Row{"ignored overlay", Pickable::ignore(), true},
+          Row{"blocking overlay", Pickable{}, false}}) {
         SCOPED_TRACE(r.name);
         SliderFixture f(0.0f);
         Node cover;

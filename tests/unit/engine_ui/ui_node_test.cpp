@@ -8,7 +8,9 @@ namespace {
 
 using namespace ui_test;
 
-const std::vector<UiDrawItem>& items(TestApp& t) { return t.world().resource<UiDrawList>().items; }
+const std::vector<UiDrawItem>& items(TestApp& t) {
+    return t.world().resource<UiDrawList>().items;
+}
 
 TEST(UiNode, ComputedNodeIsInPhysicalPixelsWithTheUiScale) {
     TestApp t(1280, 720);
@@ -145,8 +147,8 @@ TEST(UiNode, TextIsMeasuredWrappedAndJustified) {
     col.flex_direction = FlexDirection::Column;
     const Entity root = t.spawn(col);
     const Entity one = t.spawn(Node{}, root);
-    t.world().insert(one, Text{"Hello"}, TextFont{Handle<Font>{}, 20.0f}, TextBlock{JustifyText::Center, LineBreak::WordBoundary},
-                     TextColor{Color::linear(0, 0, 1)});
+    t.world().insert(one, Text{"Hello"}, TextFont{Handle<Font>{}, 20.0f},
+                     TextBlock{JustifyText::Center, LineBreak::WordBoundary}, TextColor{Color::linear(0, 0, 1)});
     Node narrow;
     narrow.width = px(60);
     const Entity wrapped = t.spawn(narrow, root);
@@ -154,8 +156,8 @@ TEST(UiNode, TextIsMeasuredWrappedAndJustified) {
     t.frame();
 
     const ComputedNode& c1 = t.computed(one);
-    EXPECT_FLOAT_EQ(c1.size.x, 300.0f);                  // stretched across the column
-    EXPECT_NEAR(c1.size.y, 24.0f, 0.01f);                // one line of 1.2 x 20 px
+    EXPECT_FLOAT_EQ(c1.size.x, 300.0f);                        // stretched across the column
+    EXPECT_NEAR(c1.size.y, 24.0f, 0.01f);                      // one line of 1.2 x 20 px
     EXPECT_GT(t.computed(wrapped).size.y, 2 * 24.0f - 0.01f);  // wrapped to at least two lines
     const UiGlyphRun* run = nullptr;
     for (const UiDrawItem& i : items(t))
@@ -212,9 +214,9 @@ TEST(UiNode, ItemsGoToTheCameraSharingTheNodesRenderLayers) {
         return e;
     };
     const Entity on_ui = box(RenderLayers::layer(2), Entity::null());
-    box(std::nullopt, on_ui);                        // inherits its parent's camera
-    box(std::nullopt, Entity::null());               // the default UI camera
-    box(RenderLayers::layer(5), Entity::null());     // no camera has layer 5: the default one
+    box(std::nullopt, on_ui);                     // inherits its parent's camera
+    box(std::nullopt, Entity::null());            // the default UI camera
+    box(RenderLayers::layer(5), Entity::null());  // no camera has layer 5: the default one
     t.frame();
     ASSERT_EQ(items(t).size(), 4u);
     EXPECT_EQ(items(t)[0].camera, ui);
@@ -320,7 +322,8 @@ TEST(UiNode, RemovingAComponentIsLaidOutAndDrawnAnew) {
         const Entity box = t.spawn(sized(10, 10));
         const Entity other = t.spawn(sized(10, 10));
         t.world().insert(other, BackgroundColor{Color::white()});
-        const Handle<Image> handle = t.world().resource_mut<Assets<Image>>()->add(Image::from_rgba8(1, 1, {255, 255, 255, 255}));
+        const Handle<Image> handle =
+            t.world().resource_mut<Assets<Image>>()->add(Image::from_rgba8(1, 1, {255, 255, 255, 255}));
         t.world().insert(box, BackgroundColor{Color::white()}, ImageNode{handle});
         if (r.hidden) t.world().insert(box, Visibility::Hidden);
         t.frame();
@@ -398,8 +401,8 @@ TEST(UiNode, ImageLeafKeepsTheImageAspectRatio) {
         n.aspect_ratio = r.ratio;
         n.align_self = AlignSelf::Start;
         const Entity e = t.spawn(n, root);
-        const Handle<Image> handle =
-            t.world().resource_mut<Assets<Image>>()->add(Image::from_rgba8(40, 20, std::vector<std::uint8_t>(40 * 20 * 4, 255)));
+        const Handle<Image> handle = t.world().resource_mut<Assets<Image>>()->add(
+            Image::from_rgba8(40, 20, std::vector<std::uint8_t>(40 * 20 * 4, 255)));
         t.world().insert(e, ImageNode{handle});
         t.frame();
         EXPECT_EQ(t.computed(e).size, r.size);

@@ -47,9 +47,8 @@ TEST(RankFromTotals, FollowsTheStrictKillAndRatioRulesInF32) {
 }
 
 TEST(RankTitle, GivesEveryTitleByIndex) {
-    const char* titles[] = {"Cadet",        "Ensign",  "Lt.JG",      "Lt.",
-                            "Lt.Cmd",       "Cmdr.",   "Captain",    "Flt.Captain",
-                            "Vice Admiral", "Admiral", "Flt.Admiral"};
+    const char* titles[] = {"Cadet",   "Ensign",      "Lt.JG",        "Lt.",     "Lt.Cmd",     "Cmdr.",
+                            "Captain", "Flt.Captain", "Vice Admiral", "Admiral", "Flt.Admiral"};
     for (std::uint8_t i = 0; i <= 10; ++i) {
         const Rank rank(static_cast<Rank::Value>(i));
         EXPECT_EQ(rank.index(), i);

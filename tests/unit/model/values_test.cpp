@@ -20,8 +20,7 @@ TEST(ShipStatusSet, NamedBitsAndUnknownBitsAreKept) {
     EXPECT_EQ(status.bits, 0x8104);
     EXPECT_EQ(ShipStatusSet::SPATIAL_FORCE_ACTIVE, 0x0010);
     EXPECT_EQ(ShipStatusSet::DOCKED, 0x0200);
-    EXPECT_EQ(universe::Planet::PROMINENT | universe::Planet::REPAIR | universe::Planet::FUEL,
-              0x0D);
+    EXPECT_EQ(universe::Planet::PROMINENT | universe::Planet::REPAIR | universe::Planet::FUEL, 0x0D);
 }
 
 TEST(DockPosition, SlotAnglesGoClockwiseFromTheFront) {
@@ -40,16 +39,14 @@ TEST(DockingBay, KeepsShipsAndSlotsParallel) {
     bay.push(a, DockPosition::Back);  // a second entry of the same ship
     bay.push(c, DockPosition::Right);
     EXPECT_EQ(bay.ships(), (std::vector<engine::Entity>{a, b, a, c}));
-    EXPECT_EQ(bay.positions(),
-              (std::vector<DockPosition>{DockPosition::Left, DockPosition::Front,
-                                         DockPosition::Back, DockPosition::Right}));
+    EXPECT_EQ(bay.positions(), (std::vector<DockPosition>{DockPosition::Left, DockPosition::Front, DockPosition::Back,
+                                                          DockPosition::Right}));
     EXPECT_EQ(bay.slot_of(a), DockPosition::Left);  // the first entry counts
     EXPECT_EQ(bay.slot_of(engine::Entity{9, 0}), std::nullopt);
 
     EXPECT_EQ(bay.remove(a), 2u);
     EXPECT_EQ(bay.ships(), (std::vector<engine::Entity>{b, c}));
-    EXPECT_EQ(bay.positions(),
-              (std::vector<DockPosition>{DockPosition::Front, DockPosition::Right}));
+    EXPECT_EQ(bay.positions(), (std::vector<DockPosition>{DockPosition::Front, DockPosition::Right}));
     EXPECT_EQ(bay.remove(a), 0u);
     EXPECT_EQ(bay, DockingBay({{b, DockPosition::Front}, {c, DockPosition::Right}}));
     EXPECT_NE(bay, DockingBay({{b, DockPosition::Front}, {c, DockPosition::Left}}));

@@ -43,9 +43,7 @@ TEST(VarintWrite, UsesTheShortestFormAtEveryBoundary) {
     for (const Case& c : cases) {
         EXPECT_EQ(to_hex(written([&](Writer& w) { w.varint_u128(c.value); })), c.bytes);
         if (c.value <= ~std::uint64_t{0}) {
-            EXPECT_EQ(to_hex(written(
-                          [&](Writer& w) { w.varint_u64(static_cast<std::uint64_t>(c.value)); })),
-                      c.bytes);
+            EXPECT_EQ(to_hex(written([&](Writer& w) { w.varint_u64(static_cast<std::uint64_t>(c.value)); })), c.bytes);
         }
     }
     EXPECT_EQ(to_hex(written([](Writer& w) { w.varint_u16(251); })), "FB FB 00");
@@ -124,8 +122,7 @@ TEST(VarintRead, AcceptsMarkersUpToTheTargetWidthAndRejectsWiderOnes) {
 }
 
 TEST(VarintRead, U128ReadsAllSixteenBytes) {
-    const VarintRead r =
-        read_varint(128, hex("FE 01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 80"));
+    const VarintRead r = read_varint(128, hex("FE 01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 80"));
     ASSERT_FALSE(r.failed);
     EXPECT_TRUE(r.value == ((u128{0x8000000000000002ull} << 64) | 1));
 }
@@ -167,9 +164,8 @@ TEST(Scalars, U8IsRawAndFloatsAreLittleEndianIeee) {
 }
 
 TEST(Scalars, BoolAcceptsOnlyZeroAndOne) {
-    for (const auto& [bytes, ok, value] :
-         {std::tuple{"00", true, false}, std::tuple{"01", true, true},
-          std::tuple{"02", false, false}, std::tuple{"FF", false, false}}) {
+    for (const auto& [bytes, ok, value] : {std::tuple{"00", true, false}, std::tuple{"01", true, true},
+                                           std::tuple{"02", false, false}, std::tuple{"FF", false, false}}) {
         SCOPED_TRACE(bytes);
         const Bytes b = hex(bytes);
         Reader r(b);
@@ -194,8 +190,8 @@ TEST(Text, IsByteLengthThenUtf8) {
 
 TEST(Text, LengthPastTheEndIsRejectedFromTheLengthAlone) {
     // 1000000 announced, 10 left; and the largest u64 length (never reserved).
-    for (const char* bytes : {"FC 40 42 0F 00 61 61 61 61 61 61 61 61 61 61",
-                              "FD FF FF FF FF FF FF FF FF 61", "03 61 62"}) {
+    for (const char* bytes :
+         {"FC 40 42 0F 00 61 61 61 61 61 61 61 61 61 61", "FD FF FF FF FF FF FF FF FF 61", "03 61 62"}) {
         SCOPED_TRACE(bytes);
         const Bytes b = hex(bytes);
         Reader r(b);
@@ -240,8 +236,7 @@ TEST(Text, ValidatesUtf8) {
         if (c.valid) {
             EXPECT_EQ(decoded, std::string(text.begin(), text.end()));
         } else {
-            EXPECT_EQ(r.take_error(),
-                      (DecodeError{DecodeErrorKind::InvalidUtf8, "text is not valid UTF-8"}));
+            EXPECT_EQ(r.take_error(), (DecodeError{DecodeErrorKind::InvalidUtf8, "text is not valid UTF-8"}));
         }
     }
 }
@@ -256,8 +251,7 @@ TEST(VariantIndex, RejectsIndicesAtOrAboveTheCountWithTheRangeText) {
     Reader r2(bad);
     EXPECT_EQ(r2.variant_index(6), 0u);
     ASSERT_TRUE(r2.failed());
-    EXPECT_EQ(r2.take_error(),
-              (DecodeError{DecodeErrorKind::InvalidVariantIndex, "variant index 0 <= i < 6"}));
+    EXPECT_EQ(r2.take_error(), (DecodeError{DecodeErrorKind::InvalidVariantIndex, "variant index 0 <= i < 6"}));
 }
 
 TEST(Reader, KeepsTheFirstFailureAndAbandonsTheRest) {

@@ -28,20 +28,11 @@ TEST(ServerPacketsEncoding, MatchesTheWireFormatByteForByte) {
         {Message{"hi", Faction::Neutral}, "02 02 68 69 04"},
         {Planet{300, {1.0f, -2.0f}, 0x09, Faction::Team4, 12, "X"},
          "04 FB 2C 01 00 00 80 3F 00 00 00 C0 09 03 0C 01 58"},
-        {HiddenShip{1, 2, ShipType::Cruiser, {0x0302}, 1.0f, 3},
-         "07 01 02 03 FB 02 03 00 00 80 3F 03"},
+        {HiddenShip{1, 2, ShipType::Cruiser, {0x0302}, 1.0f, 3}, "07 01 02 03 FB 02 03 00 00 80 3F 03"},
         {Phaser{5, 1000, {0.0f, 1.0f}, 6}, "08 05 FB E8 03 00 00 00 00 00 00 80 3F 06"},
         {SpatialForceBeam{5, 10, {0.0f, 0.0f}, 6, SpatialForceKind::Pressure},
          "09 05 0A 00 00 00 00 00 00 00 00 06 01"},
-        {Torpedo{1,
-                 2,
-                 model::torpedo::TorpedoStatus::Detonated,
-                 Faction::Team3,
-                 4,
-                 {0.0f, 0.0f},
-                 90.0f,
-                 2.0f,
-                 true},
+        {Torpedo{1, 2, model::torpedo::TorpedoStatus::Detonated, Faction::Team3, 4, {0.0f, 0.0f}, 90.0f, 2.0f, true},
          "0A 01 02 02 02 04 00 00 00 00 00 00 00 00 00 00 B4 42 00 00 00 40 01"},
         {ServerVersion{1, 2, 3}, "0B 01 02 03"},
     };
@@ -91,33 +82,27 @@ TEST(ServerPacketsDecoding, RejectsEveryInvalidMessage) {
     const Case cases[] = {
         {"empty", "", DecodeErrorKind::UnexpectedEnd, nullptr},
         {"index 12", "0C", DecodeErrorKind::InvalidVariantIndex, "variant index 0 <= i < 12"},
-        {"index 12 in long form", "FB 0C 00", DecodeErrorKind::InvalidVariantIndex,
-         "variant index 0 <= i < 12"},
+        {"index 12 in long form", "FB 0C 00", DecodeErrorKind::InvalidVariantIndex, "variant index 0 <= i < 12"},
         {"index marker 255", "FF", DecodeErrorKind::InvalidVarintMarker, nullptr},
-        {"index with u64 marker", "FD 00 00 00 00 00 00 00 00",
-         DecodeErrorKind::InvalidVarintMarker, nullptr},
-        {"own ship class 6", "05 01 02 06", DecodeErrorKind::InvalidVariantIndex,
-         "variant index 0 <= i < 6"},
-        {"message faction 6", "02 00 06", DecodeErrorKind::InvalidVariantIndex,
-         "variant index 0 <= i < 6"},
+        {"index with u64 marker", "FD 00 00 00 00 00 00 00 00", DecodeErrorKind::InvalidVarintMarker, nullptr},
+        {"own ship class 6", "05 01 02 06", DecodeErrorKind::InvalidVariantIndex, "variant index 0 <= i < 6"},
+        {"message faction 6", "02 00 06", DecodeErrorKind::InvalidVariantIndex, "variant index 0 <= i < 6"},
         {"torpedo status 4", "0A 01 02 04 00 04 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
          DecodeErrorKind::InvalidVariantIndex, "variant index 0 <= i < 4"},
-        {"beam kind 2", "09 05 0A 00 00 00 00 00 00 00 00 06 02",
-         DecodeErrorKind::InvalidVariantIndex, "variant index 0 <= i < 2"},
-        {"torpedo is_plasma 2",
-         "0A 01 02 02 02 04 00 00 00 00 00 00 00 00 00 00 B4 42 00 00 00 40 02",
+        {"beam kind 2", "09 05 0A 00 00 00 00 00 00 00 00 06 02", DecodeErrorKind::InvalidVariantIndex,
+         "variant index 0 <= i < 2"},
+        {"torpedo is_plasma 2", "0A 01 02 02 02 04 00 00 00 00 00 00 00 00 00 00 B4 42 00 00 00 40 02",
          DecodeErrorKind::InvalidBool, nullptr},
         {"text of 1000000 bytes with 10 left", "02 FC 40 42 0F 00 61 61 61 61 61 61 61 61 61 61",
          DecodeErrorKind::UnexpectedEnd, nullptr},
         {"name not UTF-8", "03 07 07 02 C0 80 01 00 00", DecodeErrorKind::InvalidUtf8, nullptr},
-        {"status u16 in four bytes", "07 01 02 03 FC 02 03 00 00 00 00 80 3F 03",
-         DecodeErrorKind::InvalidVarintMarker, nullptr},
+        {"status u16 in four bytes", "07 01 02 03 FC 02 03 00 00 00 00 80 3F 03", DecodeErrorKind::InvalidVarintMarker,
+         nullptr},
         {"lifetime with u128 marker",
          "08 05 FE 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
          "06",
          DecodeErrorKind::InvalidVarintMarker, nullptr},
-        {"metadata tick count marker 255", "01 00 02 01 40 FF",
-         DecodeErrorKind::InvalidVarintMarker, nullptr},
+        {"metadata tick count marker 255", "01 00 02 01 40 FF", DecodeErrorKind::InvalidVarintMarker, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,8 +120,7 @@ TEST(ServerPacketsDecoding, AcceptsAWiderMarkerThatFitsTheTarget) {
     // the eight-byte form, all holding small values.
     auto hidden = decode(hex("07 FC 01 00 00 00 02 03 FB 02 03 00 00 80 3F 03"));
     ASSERT_TRUE(hidden.ok()) << hidden.error().message;
-    EXPECT_EQ(hidden.value(),
-              ServerPackets(HiddenShip{1, 2, ShipType::Cruiser, {0x0302}, 1.0f, 3}));
+    EXPECT_EQ(hidden.value(), ServerPackets(HiddenShip{1, 2, ShipType::Cruiser, {0x0302}, 1.0f, 3}));
 
     auto phaser = decode(hex("08 05 FD 0A 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 06"));
     ASSERT_TRUE(phaser.ok()) << phaser.error().message;
@@ -177,8 +161,7 @@ TEST(ServerPacketsRoundTrip, EveryVariantDecodesToTheSameValue) {
 }
 
 TEST(ServerPacketsRoundTrip, NonFiniteFloatsKeepTheirBits) {
-    const Bytes bytes =
-        hex("06 01 02 00 00 00 00 C0 7F 00 00 80 FF 01 00 80 7F 00 00 00 00 00 00 00 00 00 00");
+    const Bytes bytes = hex("06 01 02 00 00 00 00 C0 7F 00 00 80 FF 01 00 80 7F 00 00 00 00 00 00 00 00 00 00");
     auto decoded = decode(bytes);
     ASSERT_TRUE(decoded.ok()) << decoded.error().message;
     EXPECT_TRUE(std::isnan(std::get<OtherShip>(decoded.value()).position.x));

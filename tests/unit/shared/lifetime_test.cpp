@@ -19,7 +19,7 @@ using model::RemainingLifetime;
 using namespace std::chrono_literals;
 
 class LifetimeTest : public ::testing::Test {
-  protected:
+protected:
     LifetimeTest() {
         app.add_plugin(LifetimePlugin{});
         app.update(0ms);  // start-up frame
@@ -61,8 +61,7 @@ TEST_F(LifetimeTest, UsesTheCappedGameDelta) {
 TEST_F(LifetimeTest, ExpiryDespawnsDescendantsAndLogsTheName) {
     engine::log::set_level(engine::log::Level::Debug);
     engine::log::Capture capture;
-    const auto parent =
-        world().spawn(RemainingLifetime{Duration::from_millis(1)}, engine::Name{"Torpedo 7"});
+    const auto parent = world().spawn(RemainingLifetime{Duration::from_millis(1)}, engine::Name{"Torpedo 7"});
     const auto child = world().spawn(engine::Name{"trail"});
     world().set_parent(child, parent);
     const auto unnamed = world().spawn(RemainingLifetime{});
@@ -70,11 +69,10 @@ TEST_F(LifetimeTest, ExpiryDespawnsDescendantsAndLogsTheName) {
     EXPECT_FALSE(world().is_alive(parent));
     EXPECT_FALSE(world().is_alive(child));
     EXPECT_FALSE(world().is_alive(unnamed));
-    EXPECT_TRUE(
-        capture.contains(engine::log::Level::Debug,
-                         "removing entity (Torpedo 7) and its children due to lifetime end"));
     EXPECT_TRUE(capture.contains(engine::log::Level::Debug,
-                                 "removing entity (unnamed) and its children due to lifetime end"));
+                                 "removing entity (Torpedo 7) and its children due to lifetime end"));
+    EXPECT_TRUE(
+        capture.contains(engine::log::Level::Debug, "removing entity (unnamed) and its children due to lifetime end"));
     engine::log::set_level(engine::log::Level::Info);
 }
 

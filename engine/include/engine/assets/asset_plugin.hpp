@@ -16,22 +16,22 @@
 namespace engine {
 
 struct AssetSettings {
-  // Root of the default folder source; used when `default_reader` is not set.
-  std::filesystem::path file_path = "assets";
-  // Makes the reader of the default source; called once, when the plugin is built.
-  AssetReaderFactory default_reader;
-  // Loader threads (reads and decoding).
-  std::size_t loader_threads = 8;
+    // Root of the default folder source; used when `default_reader` is not set.
+    std::filesystem::path file_path = "assets";
+    // Makes the reader of the default source; called once, when the plugin is built.
+    AssetReaderFactory default_reader;
+    // Loader threads (reads and decoding).
+    std::size_t loader_threads = 8;
 };
 
 class AssetPlugin : public Plugin {
- public:
-  AssetPlugin() = default;
-  explicit AssetPlugin(AssetSettings settings) : settings_(std::move(settings)) {}
-  void build(App& app) override;
+public:
+    AssetPlugin() = default;
+    explicit AssetPlugin(AssetSettings settings) : settings_(std::move(settings)) {}
+    void build(App& app) override;
 
- private:
-  AssetSettings settings_;
+private:
+    AssetSettings settings_;
 };
 
 }  // namespace engine

@@ -13,28 +13,28 @@
 namespace engine::audio {
 
 class AudioDevice {
- public:
-  virtual ~AudioDevice() = default;
-  // The mixer whose output this device plays.
-  virtual Mixer& mixer() = 0;
-  // Moves playback on by `seconds` of game time; only the null device uses it.
-  virtual void advance(float seconds) { (void)seconds; }
+public:
+    virtual ~AudioDevice() = default;
+    // The mixer whose output this device plays.
+    virtual Mixer& mixer() = 0;
+    // Moves playback on by `seconds` of game time; only the null device uses it.
+    virtual void advance(float seconds) { (void)seconds; }
 };
 
 // Plays nothing; advance() mixes exactly the frames that `seconds` cover (the fraction is carried
 // over) and keeps the last mixed block for inspection.
 class NullAudioDevice final : public AudioDevice {
- public:
-  explicit NullAudioDevice(int sample_rate = 48000) : mixer_(sample_rate) {}
-  Mixer& mixer() override { return mixer_; }
-  void advance(float seconds) override;
-  // The interleaved stereo output of the last advance() (empty before the first).
-  std::span<const float> last_block() const { return last_; }
+public:
+    explicit NullAudioDevice(int sample_rate = 48000) : mixer_(sample_rate) {}
+    Mixer& mixer() override { return mixer_; }
+    void advance(float seconds) override;
+    // The interleaved stereo output of the last advance() (empty before the first).
+    std::span<const float> last_block() const { return last_; }
 
- private:
-  Mixer mixer_;
-  double pending_ = 0.0;  // frames owed but not yet mixed (fraction of one)
-  std::vector<float> last_;
+private:
+    Mixer mixer_;
+    double pending_ = 0.0;  // frames owed but not yet mixed (fraction of one)
+    std::vector<float> last_;
 };
 
 // Opens the default SDL audio output (stereo float at 48000 Hz where possible) and starts it.

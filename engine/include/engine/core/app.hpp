@@ -62,7 +62,9 @@ public:
     }
     // True if a plugin of type P was added.
     template <class P>
-    bool has_plugin() const { return plugins_.count(std::type_index(typeid(P))) > 0; }
+    bool has_plugin() const {
+        return plugins_.count(std::type_index(typeid(P))) > 0;
+    }
 
     // --- systems ---
     // Adds a system to a phase (empty name: "system#<n>").

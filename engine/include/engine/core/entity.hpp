@@ -1,11 +1,11 @@
 #pragma once
 // Entity ids: an index into the world's slots plus a generation that detects stale ids.
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
-
-#include <fmt/format.h>
 
 namespace engine {
 

@@ -1,12 +1,12 @@
 #pragma once
 // The engine logger (spdlog) with five levels, default info, and a capture for tests.
 
+#include <spdlog/spdlog.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <spdlog/spdlog.h>
 
 namespace engine::log {
 
@@ -22,15 +22,25 @@ Level level();
 std::string_view level_name(Level level);
 
 template <class... A>
-void trace(spdlog::format_string_t<A...> f, A&&... a) { logger().trace(f, std::forward<A>(a)...); }
+void trace(spdlog::format_string_t<A...> f, A&&... a) {
+    logger().trace(f, std::forward<A>(a)...);
+}
 template <class... A>
-void debug(spdlog::format_string_t<A...> f, A&&... a) { logger().debug(f, std::forward<A>(a)...); }
+void debug(spdlog::format_string_t<A...> f, A&&... a) {
+    logger().debug(f, std::forward<A>(a)...);
+}
 template <class... A>
-void info(spdlog::format_string_t<A...> f, A&&... a) { logger().info(f, std::forward<A>(a)...); }
+void info(spdlog::format_string_t<A...> f, A&&... a) {
+    logger().info(f, std::forward<A>(a)...);
+}
 template <class... A>
-void warn(spdlog::format_string_t<A...> f, A&&... a) { logger().warn(f, std::forward<A>(a)...); }
+void warn(spdlog::format_string_t<A...> f, A&&... a) {
+    logger().warn(f, std::forward<A>(a)...);
+}
 template <class... A>
-void error(spdlog::format_string_t<A...> f, A&&... a) { logger().error(f, std::forward<A>(a)...); }
+void error(spdlog::format_string_t<A...> f, A&&... a) {
+    logger().error(f, std::forward<A>(a)...);
+}
 
 // One written log line.
 struct Record {

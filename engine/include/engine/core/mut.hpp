@@ -19,11 +19,20 @@ public:
     // False when nothing is referenced (an optional term that is absent).
     explicit operator bool() const { return value_ != nullptr; }
     // Access for writing; marks changed.
-    T* operator->() { set_changed(); return value_; }
+    T* operator->() {
+        set_changed();
+        return value_;
+    }
     // Access for writing; marks changed.
-    T& operator*() { set_changed(); return *value_; }
+    T& operator*() {
+        set_changed();
+        return *value_;
+    }
     // Access for writing; marks changed.
-    T& get() { set_changed(); return *value_; }
+    T& get() {
+        set_changed();
+        return *value_;
+    }
     // Read without marking changed.
     const T& read() const { return *value_; }
     // Write without marking changed.

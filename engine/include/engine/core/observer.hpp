@@ -18,7 +18,8 @@ namespace engine {
 template <class E>
 class On {
 public:
-    On(Entity target, E& event, bool propagate) : target_(target), current_(target), event_(&event), propagate_(propagate) {}
+    On(Entity target, E& event, bool propagate)
+        : target_(target), current_(target), event_(&event), propagate_(propagate) {}
     // The entity the event was aimed at.
     Entity target() const { return target_; }
     // The entity whose observer runs now (an ancestor of target() while bubbling).
@@ -68,10 +69,10 @@ constexpr bool bubbles() {
 template <class E>
 bool observe(World& world, Entity target, ObserverFn<E> fn, std::string name = "observer") {
     if (!world.is_alive(target)) return false;
-    auto slot = std::make_shared<detail::ObserverSlot>(detail::ObserverSlot{
-        std::type_index(typeid(E)),
-        [fn = std::move(fn)](void* on, SystemContext& cx) { fn(*static_cast<On<E>*>(on), cx); },
-        detail::SystemState{std::move(name), 0, {}, {}}});
+    auto slot = std::make_shared<detail::ObserverSlot>(
+        detail::ObserverSlot{std::type_index(typeid(E)),
+                             [fn = std::move(fn)](void* on, SystemContext& cx) { fn(*static_cast<On<E>*>(on), cx); },
+                             detail::SystemState{std::move(name), 0, {}, {}}});
     if (auto list = world.get_mut<detail::ObserverList>(target)) {
         list->slots.push_back(std::move(slot));
     } else {
@@ -110,7 +111,8 @@ std::size_t trigger(World& world, Entity target, E event) {
 template <class E, class F>
 EntityCommands& EntityCommands::observe(F&& fn) {
     Entity e = entity_;
-    world_->queue([e, f = ObserverFn<E>(std::forward<F>(fn))](World& w) mutable { engine::observe<E>(w, e, std::move(f)); });
+    world_->queue(
+        [e, f = ObserverFn<E>(std::forward<F>(fn))](World& w) mutable { engine::observe<E>(w, e, std::move(f)); });
     return *this;
 }
 

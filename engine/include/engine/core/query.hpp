@@ -221,8 +221,10 @@ private:
         } else {
             auto* s = world_->storage_if<typename detail::Term<T>::Component>();
             if constexpr (detail::Term<T>::required) {
-                if (!s) missing_ = true;
-                else required_.push_back(s);
+                if (!s)
+                    missing_ = true;
+                else
+                    required_.push_back(s);
             }
             return s;
         }
@@ -232,8 +234,10 @@ private:
         using FO = detail::FilterOf<F>;
         const detail::StorageBase* s = world_->storage_if<typename FO::Component>();
         if (FO::kind != detail::FilterKind::Without) {
-            if (!s) missing_ = true;
-            else filter_required_.push_back(s);
+            if (!s)
+                missing_ = true;
+            else
+                filter_required_.push_back(s);
         }
         filters_.push_back(detail::FilterTerm{FO::kind, s, false});
     }
@@ -293,7 +297,7 @@ private:
         if (missing_) return false;
         if (!find_slots(e, hint, iterating, slots, std::index_sequence_for<Terms...>{})) return false;
         for (const auto& f : filters_) {
-            std::uint32_t s = !f.storage           ? detail::kNoSlot
+            std::uint32_t s = !f.storage               ? detail::kNoSlot
                               : iterating && f.aligned ? hint
                                                        : f.storage->find_hint(e, hint);
             switch (f.kind) {
@@ -304,10 +308,12 @@ private:
                     if (s != detail::kNoSlot) return false;
                     break;
                 case detail::FilterKind::Added:
-                    if (s == detail::kNoSlot || !(f.storage->added_at(s, world_->change_tick()) > last_run_)) return false;
+                    if (s == detail::kNoSlot || !(f.storage->added_at(s, world_->change_tick()) > last_run_))
+                        return false;
                     break;
                 case detail::FilterKind::Changed:
-                    if (s == detail::kNoSlot || !(f.storage->changed_at(s, world_->change_tick()) > last_run_)) return false;
+                    if (s == detail::kNoSlot || !(f.storage->changed_at(s, world_->change_tick()) > last_run_))
+                        return false;
                     break;
             }
         }

@@ -47,23 +47,35 @@ public:
     Commands commands() { return Commands(*world_); }
     // A query whose Added/Changed filters compare with this system's last run.
     template <class... Terms, class... Filters>
-    Query<Terms...> query(Filters... filters) { return world_->query<Terms...>(filters...); }
+    Query<Terms...> query(Filters... filters) {
+        return world_->query<Terms...>(filters...);
+    }
 
     // Read access to a resource; checked failure if absent.
     template <class R>
-    const R& resource() const { return world_->resource<R>(); }
+    const R& resource() const {
+        return world_->resource<R>();
+    }
     // Write access to a resource (marks changed on use); checked failure if absent.
     template <class R>
-    Mut<R> resource_mut() { return world_->resource_mut<R>(); }
+    Mut<R> resource_mut() {
+        return world_->resource_mut<R>();
+    }
     // Read access to a resource; nullptr if absent.
     template <class R>
-    const R* get_resource() const { return world_->get_resource<R>(); }
+    const R* get_resource() const {
+        return world_->get_resource<R>();
+    }
     // Write access to a resource; empty if absent.
     template <class R>
-    Mut<R> get_resource_mut() { return world_->get_resource_mut<R>(); }
+    Mut<R> get_resource_mut() {
+        return world_->get_resource_mut<R>();
+    }
     // True if the resource exists.
     template <class R>
-    bool has_resource() const { return world_->has_resource<R>(); }
+    bool has_resource() const {
+        return world_->has_resource<R>();
+    }
     // True if resource R exists and was added or changed since this system last ran.
     template <class R>
     bool resource_changed() const {
@@ -80,7 +92,9 @@ public:
     }
     // Writes a message (checked failure if M is not registered).
     template <class M>
-    void write(M message) { world_->write_message(std::move(message)); }
+    void write(M message) {
+        world_->write_message(std::move(message));
+    }
     // Requests the end of the application.
     void exit(AppExit code = AppExit::success()) { write(code); }
 

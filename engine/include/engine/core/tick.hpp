@@ -28,7 +28,9 @@ using StoredTick = std::uint32_t;
 inline constexpr Tick kMaxTickAge = Tick{1} << 31;
 inline constexpr Tick kTickCheckInterval = Tick{1} << 30;
 
-constexpr StoredTick store_tick(Tick t) { return static_cast<StoredTick>(t); }
+constexpr StoredTick store_tick(Tick t) {
+    return static_cast<StoredTick>(t);
+}
 // The full tick of `stored`, which is not later than `now`.
 constexpr Tick load_tick(StoredTick stored, Tick now) {
     return now - static_cast<StoredTick>(static_cast<StoredTick>(now) - stored);

@@ -74,14 +74,19 @@ public:
         return true;
     }
     // Fixed clock: sets the step in seconds.
-    bool set_timestep_seconds(double s) requires std::same_as<Ctx, Fixed> { return set_timestep(duration_from_secs(s)); }
+    bool set_timestep_seconds(double s) requires std::same_as<Ctx, Fixed> {
+        return set_timestep(duration_from_secs(s));
+    }
     // Fixed clock: sets the step to 1/hz seconds.
-    bool set_timestep_hz(double hz) requires std::same_as<Ctx, Fixed> { return hz > 0 && set_timestep_seconds(1.0 / hz); }
+    bool set_timestep_hz(double hz) requires std::same_as<Ctx, Fixed> {
+        return hz > 0 && set_timestep_seconds(1.0 / hz);
+    }
     // Fixed clock: game time accumulated but not yet spent on steps.
     Duration overstep() const requires std::same_as<Ctx, Fixed> { return ctx_.overstep; }
     // Fixed clock: overstep as a fraction of the step.
     float overstep_fraction() const requires std::same_as<Ctx, Fixed> {
-        return static_cast<float>(static_cast<double>(ctx_.overstep.count()) / static_cast<double>(ctx_.timestep.count()));
+        return static_cast<float>(static_cast<double>(ctx_.overstep.count()) /
+                                  static_cast<double>(ctx_.timestep.count()));
     }
     // Fixed clock: adds game time to the accumulator.
     void accumulate(Duration d) requires std::same_as<Ctx, Fixed> { ctx_.overstep += d; }

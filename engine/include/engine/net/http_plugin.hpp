@@ -11,12 +11,13 @@ namespace engine::net {
 /// `poll_http_answers` (First: finished transfers become answer messages, never waiting) and
 /// `send_http_requests` (Last: hands the frame's requests to the client).
 class HttpClientPlugin : public Plugin {
- public:
-  explicit HttpClientPlugin(HttpClientConfig config = HttpClientConfig::from_environment()) : config_(std::move(config)) {}
-  void build(App& app) override;
+public:
+    explicit HttpClientPlugin(HttpClientConfig config = HttpClientConfig::from_environment())
+        : config_(std::move(config)) {}
+    void build(App& app) override;
 
- private:
-  HttpClientConfig config_;
+private:
+    HttpClientConfig config_;
 };
 
 /// Writes every finished answer as an `HttpResponse` or `HttpTransportError` message.

@@ -2,9 +2,9 @@
 // Not API: QUIC helpers shared by the client and the test server. Every call whose name differs between
 // ngtcp2 0.12 and 1.x (connection-close errors, closing period) lives behind these functions.
 
+#include <gnutls/gnutls.h>
 #include <ngtcp2/ngtcp2.h>
 #include <ngtcp2/ngtcp2_crypto.h>
-#include <gnutls/gnutls.h>
 
 #include <chrono>
 #include <cstddef>
@@ -44,7 +44,8 @@ ngtcp2_transport_params datagram_transport_params(std::chrono::milliseconds idle
 
 /// Opens a non-blocking UDP socket bound to `local` with enlarged buffers; connected to `remote` when given.
 /// Returns the descriptor or the error text.
-std::variant<int, std::string> open_udp_socket(const SocketAddress& local, const SocketAddress* remote, int buffer_bytes);
+std::variant<int, std::string> open_udp_socket(const SocketAddress& local, const SocketAddress* remote,
+                                               int buffer_bytes);
 
 /// The address a socket is bound to.
 std::optional<SocketAddress> local_address(int fd);

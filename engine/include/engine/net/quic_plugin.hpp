@@ -11,12 +11,13 @@ namespace engine::net {
 /// the system `publish_quic_events` (FixedUpdate, ahead of systems registered after the plugin: the worker's
 /// reports become those messages at the start of each fixed step, so fixed-step readers never miss one).
 class QuicClientPlugin : public Plugin {
- public:
-  explicit QuicClientPlugin(QuicClientConfig config = QuicClientConfig::from_environment()) : config_(std::move(config)) {}
-  void build(App& app) override;
+public:
+    explicit QuicClientPlugin(QuicClientConfig config = QuicClientConfig::from_environment())
+        : config_(std::move(config)) {}
+    void build(App& app) override;
 
- private:
-  QuicClientConfig config_;
+private:
+    QuicClientConfig config_;
 };
 
 /// Writes every report of the worker since the last run as its message.

@@ -11,12 +11,12 @@ namespace engine {
 
 // A GL drawable with a current-able 3.3 core context (the window provides one).
 class GlSurface {
- public:
-  virtual ~GlSurface() = default;
-  virtual void make_current() = 0;
-  virtual void swap_buffers() = 0;
-  // Drawable size in physical pixels.
-  virtual void drawable_size(std::uint32_t& width, std::uint32_t& height) = 0;
+public:
+    virtual ~GlSurface() = default;
+    virtual void make_current() = 0;
+    virtual void swap_buffers() = 0;
+    // Drawable size in physical pixels.
+    virtual void drawable_size(std::uint32_t& width, std::uint32_t& height) = 0;
 };
 
 // Creates the GL backend on a surface (shared: the backend keeps it alive for its GL cleanup);
@@ -25,21 +25,21 @@ std::variant<std::unique_ptr<RenderBackend>, std::string> make_gl_backend(std::s
 
 // A backend that draws nothing; it keeps the last frame's statistics for tests.
 class NullBackend final : public RenderBackend {
- public:
-  struct Stats {
-    std::size_t passes = 0, world_vertices = 0, world_batches = 0, ui_vertices = 0, ui_batches = 0;
-  };
-  void render(const RenderFrame& frame) override;
-  std::optional<std::vector<std::uint8_t>> read_window_pixels(std::uint32_t&, std::uint32_t&) override {
-    return std::nullopt;
-  }
-  bool draws() const override { return false; }
-  const Stats& last_stats() const { return stats_; }
-  std::size_t frames() const { return frames_; }
+public:
+    struct Stats {
+        std::size_t passes = 0, world_vertices = 0, world_batches = 0, ui_vertices = 0, ui_batches = 0;
+    };
+    void render(const RenderFrame& frame) override;
+    std::optional<std::vector<std::uint8_t>> read_window_pixels(std::uint32_t&, std::uint32_t&) override {
+        return std::nullopt;
+    }
+    bool draws() const override { return false; }
+    const Stats& last_stats() const { return stats_; }
+    std::size_t frames() const { return frames_; }
 
- private:
-  Stats stats_;
-  std::size_t frames_ = 0;
+private:
+    Stats stats_;
+    std::size_t frames_ = 0;
 };
 
 }  // namespace engine

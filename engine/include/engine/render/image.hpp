@@ -15,52 +15,52 @@ namespace engine {
 enum class ImageSampler : std::uint8_t { Linear, Nearest };
 
 class Image {
- public:
-  Image() = default;
-  Image(const Image&) = default;
-  Image(Image&&) noexcept = default;
-  // Replacing an image's value (as a store does for an existing handle) moves its revision past
-  // both the old and the new value's, so a texture made from the old value is uploaded again.
-  Image& operator=(const Image& other);
-  Image& operator=(Image&& other) noexcept;
-  // A w x h image filled with `fill` (default transparent black).
-  static Image blank(std::uint32_t w, std::uint32_t h, Color fill = Color::none());
-  // A w x h blank image that cameras can render into and sprites/UI can show.
-  static Image render_target(std::uint32_t w, std::uint32_t h);
-  // An image from tightly packed RGBA8 sRGB pixels (size must be w * h * 4, else an empty image).
-  static Image from_rgba8(std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t> pixels);
+public:
+    Image() = default;
+    Image(const Image&) = default;
+    Image(Image&&) noexcept = default;
+    // Replacing an image's value (as a store does for an existing handle) moves its revision past
+    // both the old and the new value's, so a texture made from the old value is uploaded again.
+    Image& operator=(const Image& other);
+    Image& operator=(Image&& other) noexcept;
+    // A w x h image filled with `fill` (default transparent black).
+    static Image blank(std::uint32_t w, std::uint32_t h, Color fill = Color::none());
+    // A w x h blank image that cameras can render into and sprites/UI can show.
+    static Image render_target(std::uint32_t w, std::uint32_t h);
+    // An image from tightly packed RGBA8 sRGB pixels (size must be w * h * 4, else an empty image).
+    static Image from_rgba8(std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t> pixels);
 
-  std::uint32_t width() const { return width_; }
-  std::uint32_t height() const { return height_; }
-  bool empty() const { return width_ == 0 || height_ == 0; }
-  // Tightly packed RGBA8, top row first.
-  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-  // Writable pixels; bumps the revision so the renderer uploads them again.
-  std::vector<std::uint8_t>& pixels_mut();
-  // RGBA bytes of one pixel (x from the left, y from the top); must be inside.
-  std::array<std::uint8_t, 4> pixel(std::uint32_t x, std::uint32_t y) const;
+    std::uint32_t width() const { return width_; }
+    std::uint32_t height() const { return height_; }
+    bool empty() const { return width_ == 0 || height_ == 0; }
+    // Tightly packed RGBA8, top row first.
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // Writable pixels; bumps the revision so the renderer uploads them again.
+    std::vector<std::uint8_t>& pixels_mut();
+    // RGBA bytes of one pixel (x from the left, y from the top); must be inside.
+    std::array<std::uint8_t, 4> pixel(std::uint32_t x, std::uint32_t y) const;
 
-  // Whether cameras may render into the image. A render target's picture lives on the GPU:
-  // its CPU pixels are only the blank it starts with.
-  bool is_render_target() const { return render_target_; }
-  void set_render_target(bool on);
-  // Changes the size; the content becomes blank (transparent); bumps the revision.
-  void resize(std::uint32_t w, std::uint32_t h);
+    // Whether cameras may render into the image. A render target's picture lives on the GPU:
+    // its CPU pixels are only the blank it starts with.
+    bool is_render_target() const { return render_target_; }
+    void set_render_target(bool on);
+    // Changes the size; the content becomes blank (transparent); bumps the revision.
+    void resize(std::uint32_t w, std::uint32_t h);
 
-  ImageSampler sampler = ImageSampler::Linear;
+    ImageSampler sampler = ImageSampler::Linear;
 
-  // Counts every change of size or pixels; the renderer re-uploads when it moves.
-  std::uint64_t revision() const { return revision_; }
+    // Counts every change of size or pixels; the renderer re-uploads when it moves.
+    std::uint64_t revision() const { return revision_; }
 
- private:
-  std::uint32_t width_ = 0, height_ = 0;
-  std::vector<std::uint8_t> pixels_;
-  bool render_target_ = false;
-  std::uint64_t revision_ = 1;
+private:
+    std::uint32_t width_ = 0, height_ = 0;
+    std::vector<std::uint8_t> pixels_;
+    bool render_target_ = false;
+    std::uint64_t revision_ = 1;
 };
 
 struct ImageError {
-  std::string reason;
+    std::string reason;
 };
 using ImageResult = std::variant<Image, ImageError>;
 

@@ -35,22 +35,22 @@ namespace engine {
 // Resource: the backend that draws each frame (the null backend unless a window gave a GL one),
 // the glyph atlas and the last extracted frame (kept for tests and statistics).
 struct RenderState {
-  std::unique_ptr<RenderBackend> backend;
-  GlyphAtlas atlas;
-  RenderFrame last_frame;  // its image pointers are cleared after drawing
-  struct CachedText {
-    std::string text;
-    std::uint64_t font = 0;
-    float size = 0;
-    std::optional<float> wrap;
-    JustifyText justify = JustifyText::Left;
-    TextLayout layout;
-  };
-  std::unordered_map<std::uint64_t, CachedText> text_cache;  // by entity bits
+    std::unique_ptr<RenderBackend> backend;
+    GlyphAtlas atlas;
+    RenderFrame last_frame;  // its image pointers are cleared after drawing
+    struct CachedText {
+        std::string text;
+        std::uint64_t font = 0;
+        float size = 0;
+        std::optional<float> wrap;
+        JustifyText justify = JustifyText::Left;
+        TextLayout layout;
+    };
+    std::unordered_map<std::uint64_t, CachedText> text_cache;  // by entity bits
 };
 
 struct RenderPlugin : Plugin {
-  void build(App& app) override;
+    void build(App& app) override;
 };
 
 // Systems (registered by RenderPlugin; public for tests that run them alone).
@@ -66,8 +66,8 @@ RenderFrame extract_frame(World& world);
 // Registers a gizmo group with a default configuration.
 template <typename G>
 void init_gizmo_group(App& app) {
-  app.init_resource<GizmoStore>();
-  app.world().resource_mut<GizmoStore>().bypass_change_detection().config<G>();
+    app.init_resource<GizmoStore>();
+    app.world().resource_mut<GizmoStore>().bypass_change_detection().config<G>();
 }
 
 // The window's last drawn picture as an RGBA8 image (none without a drawing backend).

@@ -23,25 +23,25 @@ enum class JustifyText : std::uint8_t { Left, Center, Right };
 enum class LineBreak : std::uint8_t { WordBoundary, AnyCharacter, NoWrap };
 
 struct TextStyle {
-  float size = 16.0f;                      // pixels per em
-  std::optional<float> wrap_width = std::nullopt;  // none: lines break only at '\n'
-  JustifyText justify = JustifyText::Left;
-  LineBreak line_break = LineBreak::WordBoundary;
+    float size = 16.0f;                              // pixels per em
+    std::optional<float> wrap_width = std::nullopt;  // none: lines break only at '\n'
+    JustifyText justify = JustifyText::Left;
+    LineBreak line_break = LineBreak::WordBoundary;
 };
 
 // One glyph placed in the block: `pen` is its pen position on the baseline.
 struct PositionedGlyph {
-  std::uint32_t glyph = 0;
-  Vec2 pen{};
-  std::uint32_t byte_offset = 0;  // where its code point starts in the text
-  std::uint32_t line = 0;
+    std::uint32_t glyph = 0;
+    Vec2 pen{};
+    std::uint32_t byte_offset = 0;  // where its code point starts in the text
+    std::uint32_t line = 0;
 };
 
 struct TextLayout {
-  std::vector<PositionedGlyph> glyphs{};  // whitespace produces no glyph
-  Vec2 size;                            // widest line (trailing spaces excluded) x lines * line height
-  float line_height = 0.0f;
-  std::uint32_t line_count = 0;
+    std::vector<PositionedGlyph> glyphs{};  // whitespace produces no glyph
+    Vec2 size;                              // widest line (trailing spaces excluded) x lines * line height
+    float line_height = 0.0f;
+    std::uint32_t line_count = 0;
 };
 
 // The relative line height: lines are this many font sizes apart.

@@ -15,17 +15,17 @@ namespace engine {
 
 // Resource: the font of texts that name none.
 struct DefaultFont {
-  Handle<Font> font{};
+    Handle<Font> font{};
 };
 
 struct Text2d {
-  std::string text{};
-  Handle<Font> font{};  // empty: DefaultFont
-  float font_size = 20.0f;
-  Color color = Color::white();
-  JustifyText justify = JustifyText::Left;
-  std::optional<float> wrap_width{};
-  Anchor anchor{};
+    std::string text{};
+    Handle<Font> font{};  // empty: DefaultFont
+    float font_size = 20.0f;
+    Color color = Color::white();
+    JustifyText justify = JustifyText::Left;
+    std::optional<float> wrap_width{};
+    Anchor anchor{};
 };
 
 }  // namespace engine

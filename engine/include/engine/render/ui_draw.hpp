@@ -30,48 +30,48 @@
 namespace engine {
 
 struct UiRectF {
-  float x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const UiRectF&) const = default;
+    float x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const UiRectF&) const = default;
 };
 
 // A rounded rectangle with a background and per-side borders (drawn with a signed-distance
 // shader). Borders lie inside the rectangle.
 struct UiRoundedRect {
-  UiRectF rect{};
-  Color background = Color::none();
-  std::array<float, 4> border_widths{0, 0, 0, 0};     // left, right, top, bottom
-  std::array<Color, 4> border_colors{Color::none(), Color::none(), Color::none(), Color::none()};  // same order
-  std::array<float, 4> corner_radii{0, 0, 0, 0};       // top-left, top-right, bottom-right, bottom-left
+    UiRectF rect{};
+    Color background = Color::none();
+    std::array<float, 4> border_widths{0, 0, 0, 0};  // left, right, top, bottom
+    std::array<Color, 4> border_colors{Color::none(), Color::none(), Color::none(), Color::none()};  // same order
+    std::array<float, 4> corner_radii{0, 0, 0, 0};  // top-left, top-right, bottom-right, bottom-left
 };
 
 // An image stretched over a rectangle, multiplied by `tint`.
 struct UiImage {
-  UiRectF rect{};
-  Handle<Image> image{};
-  Color tint = Color::white();
-  // Mirror vertically. Render-target images are stored upright here, so they need no flip.
-  bool flip_y = false;
-  bool flip_x = false;
+    UiRectF rect{};
+    Handle<Image> image{};
+    Color tint = Color::white();
+    // Mirror vertically. Render-target images are stored upright here, so they need no flip.
+    bool flip_y = false;
+    bool flip_x = false;
 };
 
 // Positioned glyphs of one font, size and colour.
 struct UiGlyphRun {
-  Vec2 origin{};  // top-left of the text block
-  Handle<Font> font{};
-  float font_size = 16.0f;  // physical pixels per em
-  Color color = Color::white();
-  std::vector<PositionedGlyph> glyphs{};
+    Vec2 origin{};  // top-left of the text block
+    Handle<Font> font{};
+    float font_size = 16.0f;  // physical pixels per em
+    Color color = Color::white();
+    std::vector<PositionedGlyph> glyphs{};
 };
 
 struct UiDrawItem {
-  std::variant<UiRoundedRect, UiImage, UiGlyphRun> shape{};
-  std::optional<UiRectF> clip{};
-  Entity camera = Entity::null();
+    std::variant<UiRoundedRect, UiImage, UiGlyphRun> shape{};
+    std::optional<UiRectF> clip{};
+    Entity camera = Entity::null();
 };
 
 // Resource: every UI item of the frame, in drawing order.
 struct UiDrawList {
-  std::vector<UiDrawItem> items{};
+    std::vector<UiDrawItem> items{};
 };
 
 // Marker: the camera that draws UI items which name no camera.

@@ -33,7 +33,7 @@ struct LayoutBox {
     float global_x = 0.0f, global_y = 0.0f;  // border-box top-left in the viewport
     float width = 0.0f, height = 0.0f;       // border-box size
     Edges margin, border, padding;
-    Size2 content;                 // extent of the in-flow children from the padding-box origin, end padding included
+    Size2 content;  // extent of the in-flow children from the padding-box origin, end padding included
     float scroll_x = 0.0f, scroll_y = 0.0f;  // applied scroll offset, clamped to the scrollable range
     bool displayed = false;                  // false for display:none nodes and their descendants
 };
@@ -62,7 +62,10 @@ public:
     void set_measured(Id id, bool measured) { entries_[id].measured = measured; }
     bool measured(Id id) const { return entries_[id].measured; }
     // Requested scroll offset in logical px (applied only on axes that scroll).
-    void set_scroll(Id id, float x, float y) { entries_[id].scroll_x = x; entries_[id].scroll_y = y; }
+    void set_scroll(Id id, float x, float y) {
+        entries_[id].scroll_x = x;
+        entries_[id].scroll_y = y;
+    }
     float scroll_x(Id id) const { return entries_[id].scroll_x; }
     float scroll_y(Id id) const { return entries_[id].scroll_y; }
 

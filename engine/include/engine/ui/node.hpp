@@ -76,8 +76,8 @@ struct Button {};
 
 // The layout result of a node, in physical pixels of the window (origin top-left, y down).
 struct ComputedNode {
-    Vec2 position;                  // border-box top-left
-    Vec2 size;                      // border-box size
+    Vec2 position;  // border-box top-left
+    Vec2 size;      // border-box size
     Edges border, padding;
     Vec2 content_size;              // extent of the children (scrollable size)
     std::optional<UiRectF> clip;    // the area the node is visible in (scrolling or clipping ancestors)

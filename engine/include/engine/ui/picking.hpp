@@ -62,8 +62,8 @@ struct PointerClick {
 
 // Resource: the picking state, readable by systems that run after picking.
 struct PointerState {
-    std::optional<Vec2> position;      // physical cursor position, none outside the window
-    std::vector<Entity> hovered;       // top-most first
+    std::optional<Vec2> position;                // physical cursor position, none outside the window
+    std::vector<Entity> hovered;                 // top-most first
     std::array<std::vector<Entity>, 6> pressed;  // per MouseButton: hovered at its last press
     // This frame's button messages, in order, with the entities hovered at the time.
     struct ButtonEvent {

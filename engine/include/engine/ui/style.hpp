@@ -18,11 +18,21 @@ struct Val {
     friend constexpr bool operator==(const Val&, const Val&) = default;
 };
 
-constexpr Val auto_val() { return Val{}; }
-constexpr Val px(float v) { return Val{Val::Unit::Px, v}; }
-constexpr Val percent(float v) { return Val{Val::Unit::Percent, v}; }
-constexpr Val vw(float v) { return Val{Val::Unit::Vw, v}; }
-constexpr Val vh(float v) { return Val{Val::Unit::Vh, v}; }
+constexpr Val auto_val() {
+    return Val{};
+}
+constexpr Val px(float v) {
+    return Val{Val::Unit::Px, v};
+}
+constexpr Val percent(float v) {
+    return Val{Val::Unit::Percent, v};
+}
+constexpr Val vw(float v) {
+    return Val{Val::Unit::Vw, v};
+}
+constexpr Val vh(float v) {
+    return Val{Val::Unit::Vh, v};
+}
 
 // Four edges (margin, padding, border widths, insets).
 struct UiRect {
@@ -40,13 +50,33 @@ enum class Display : std::uint8_t { Flex, Grid, None };
 enum class PositionType : std::uint8_t { Relative, Absolute };
 enum class FlexDirection : std::uint8_t { Row, Column, RowReverse, ColumnReverse };
 enum class FlexWrap : std::uint8_t { NoWrap, Wrap };
-enum class JustifyContent : std::uint8_t { Default, Start, End, FlexStart, FlexEnd, Center, SpaceBetween, SpaceAround, SpaceEvenly };
+enum class JustifyContent : std::uint8_t {
+    Default,
+    Start,
+    End,
+    FlexStart,
+    FlexEnd,
+    Center,
+    SpaceBetween,
+    SpaceAround,
+    SpaceEvenly
+};
 // Default means stretch.
 enum class AlignItems : std::uint8_t { Default, Start, End, FlexStart, FlexEnd, Center, Baseline, Stretch };
 // Auto follows the parent's AlignItems.
 enum class AlignSelf : std::uint8_t { Auto, Start, End, FlexStart, FlexEnd, Center, Baseline, Stretch };
 // Default means stretch.
-enum class AlignContent : std::uint8_t { Default, Start, End, FlexStart, FlexEnd, Center, SpaceBetween, SpaceAround, Stretch };
+enum class AlignContent : std::uint8_t {
+    Default,
+    Start,
+    End,
+    FlexStart,
+    FlexEnd,
+    Center,
+    SpaceBetween,
+    SpaceAround,
+    Stretch
+};
 enum class OverflowAxis : std::uint8_t { Visible, Clip, Hidden, Scroll };
 
 struct Overflow {

@@ -18,32 +18,32 @@ namespace engine {
 enum class WindowMode : std::uint8_t { Windowed, BorderlessFullscreen, Fullscreen };
 
 struct WindowResolution {
-  std::uint32_t physical_width = 1280, physical_height = 720;
-  float platform_scale_factor = 1.0f;
-  std::optional<float> scale_factor_override{};
+    std::uint32_t physical_width = 1280, physical_height = 720;
+    float platform_scale_factor = 1.0f;
+    std::optional<float> scale_factor_override{};
 
-  float scale_factor() const { return scale_factor_override.value_or(platform_scale_factor); }
-  float width() const { return static_cast<float>(physical_width) / scale_factor(); }
-  float height() const { return static_cast<float>(physical_height) / scale_factor(); }
+    float scale_factor() const { return scale_factor_override.value_or(platform_scale_factor); }
+    float width() const { return static_cast<float>(physical_width) / scale_factor(); }
+    float height() const { return static_cast<float>(physical_height) / scale_factor(); }
 };
 
 struct Window {
-  std::string title = "App";
-  WindowResolution resolution{};
-  WindowMode mode = WindowMode::Windowed;
-  bool resizable = true;
-  // Physical cursor position while the cursor is inside the window.
-  std::optional<Vec2> physical_cursor{};
+    std::string title = "App";
+    WindowResolution resolution{};
+    WindowMode mode = WindowMode::Windowed;
+    bool resizable = true;
+    // Physical cursor position while the cursor is inside the window.
+    std::optional<Vec2> physical_cursor{};
 
-  std::uint32_t physical_width() const { return resolution.physical_width; }
-  std::uint32_t physical_height() const { return resolution.physical_height; }
-  float width() const { return resolution.width(); }
-  float height() const { return resolution.height(); }
-  float scale_factor() const { return resolution.scale_factor(); }
-  // Logical cursor position (top-left origin), none outside the window.
-  std::optional<Vec2> cursor_position() const;
-  // Physical cursor position, present only while 0 <= x < physical width and 0 <= y < height.
-  std::optional<Vec2> physical_cursor_position() const;
+    std::uint32_t physical_width() const { return resolution.physical_width; }
+    std::uint32_t physical_height() const { return resolution.physical_height; }
+    float width() const { return resolution.width(); }
+    float height() const { return resolution.height(); }
+    float scale_factor() const { return resolution.scale_factor(); }
+    // Logical cursor position (top-left origin), none outside the window.
+    std::optional<Vec2> cursor_position() const;
+    // Physical cursor position, present only while 0 <= x < physical width and 0 <= y < height.
+    std::optional<Vec2> physical_cursor_position() const;
 };
 
 // Marker of the primary window entity.
@@ -51,13 +51,13 @@ struct PrimaryWindow {};
 
 // A window's new logical size.
 struct WindowResized {
-  Entity window = Entity::null();
-  float width = 0.0f, height = 0.0f;
+    Entity window = Entity::null();
+    float width = 0.0f, height = 0.0f;
 };
 
 // The user asked to close the window.
 struct WindowCloseRequested {
-  Entity window = Entity::null();
+    Entity window = Entity::null();
 };
 
 enum class WindowBackendKind : std::uint8_t { Headless, Sdl };
@@ -65,10 +65,10 @@ enum class WindowBackendKind : std::uint8_t { Headless, Sdl };
 // Adds the primary window, the window and input messages, the input resources and systems,
 // and (for the SDL backend) the platform window with its event pump and the windowed runner.
 struct WindowPlugin : Plugin {
-  Window primary_window{};
-  WindowBackendKind backend = WindowBackendKind::Headless;
-  bool exit_on_close = true;  // a close request ends the app with success
-  void build(App& app) override;
+    Window primary_window{};
+    WindowBackendKind backend = WindowBackendKind::Headless;
+    bool exit_on_close = true;  // a close request ends the app with success
+    void build(App& app) override;
 };
 
 // Run condition: a keyboard message arrived this frame (the keyboard state changed).

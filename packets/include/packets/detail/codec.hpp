@@ -23,8 +23,7 @@ namespace packets::detail {
 
 // Variant counts of the enumerations that travel as fields.
 template <class E>
-inline constexpr std::uint32_t enum_count =
-    static_cast<std::uint32_t>(model::reflect::variant_count<E>());
+inline constexpr std::uint32_t enum_count = static_cast<std::uint32_t>(model::reflect::variant_count<E>());
 template <>
 inline constexpr std::uint32_t enum_count<SpatialForceKind> = spatial_force_kind_count;
 
@@ -157,8 +156,7 @@ inline constexpr auto readers_of =
 template <class Variant>
 DecodeResult<Variant> read_variant(std::span<const std::uint8_t> bytes) {
     Reader r(bytes);
-    const std::uint32_t index =
-        r.variant_index(static_cast<std::uint32_t>(std::variant_size_v<Variant>));
+    const std::uint32_t index = r.variant_index(static_cast<std::uint32_t>(std::variant_size_v<Variant>));
     if (r.failed()) return r.take_error();
     DecodeResult<Variant> result{Variant{}};
     readers_of<Variant>[index](r, result.value());

@@ -5,8 +5,8 @@
 // a hole (so removing while iterating is safe); holes are squeezed out, order kept, by `compact`,
 // which the world calls only between systems, and before the slot buffer grows.
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -197,8 +197,7 @@ private:
         }
     }
     // Trivially copyable components grow in place with realloc; others are moved one by one.
-    static constexpr bool kRelocatable =
-        std::is_trivially_copyable_v<C> && alignof(C) <= alignof(std::max_align_t);
+    static constexpr bool kRelocatable = std::is_trivially_copyable_v<C> && alignof(C) <= alignof(std::max_align_t);
 
     void grow(std::size_t at_least = 0) {
         std::size_t cap = capacity_ == 0 ? 16 : capacity_ * 2;
@@ -206,7 +205,7 @@ private:
         if constexpr (kRelocatable) {
             data_ = static_cast<C*>(grow_buffer(static_cast<void*>(data_), capacity_ * sizeof(C), cap * sizeof(C)));
         } else {
-            C* fresh = static_cast<C*>(::operator new(cap * sizeof(C), std::align_val_t{alignof(C)}));
+            C* fresh = static_cast<C*>(::operator new (cap * sizeof(C), std::align_val_t{alignof(C)}));
             for (std::size_t i = 0; i < entities_.size(); ++i) {
                 ::new (static_cast<void*>(fresh + i)) C(std::move(data_[i]));
                 data_[i].~C();
@@ -224,7 +223,7 @@ private:
         if constexpr (kRelocatable) {
             free_buffer(static_cast<void*>(p), capacity * sizeof(C));
         } else {
-            ::operator delete(p, std::align_val_t{alignof(C)});
+            ::operator delete (p, std::align_val_t{alignof(C)});
         }
     }
 

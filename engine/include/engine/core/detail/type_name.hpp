@@ -10,7 +10,9 @@ namespace engine::detail {
 std::string demangle(const std::type_info& info);
 
 template <class T>
-std::string type_name() { return demangle(typeid(T)); }
+std::string type_name() {
+    return demangle(typeid(T));
+}
 
 // Logs `message` at error level and aborts: the engine was misused.
 [[noreturn]] void fail(const std::string& message);
