@@ -2,14 +2,95 @@
 // Components shared by the client's features.
 
 #include <cstdint>
+#include <model/ship.hpp>
+#include <packets/spatial_force_kind.hpp>
+
+// The mirrored game world: the server-state reconcilers create these, the game view reads them.
+//
+// Creation contract. The game view recognises an entity's first frame by what it lacks, so the
+// reconcilers spawn:
+// - ships with the engine's `Visibility` but no sprite (the view adds the sprite children);
+// - planets and torpedoes without `Visibility`;
+// - phasers without `Visibility` or a mesh;
+// - beams without a transform.
+// Ships are looked up by `Link` + `NetworkEntityId` + `ShipType`, so the view's sprite children must
+// not carry those. The view writes `RemainingLifetime` and `Docked`/`DockingBay`; the ships
+// reconciler leaves the position of a docked ship to the local docking rule.
 
 namespace client::components {
 
-// Marks every entity that belongs to the running game view.
+// Marks every entity that belongs to the running game view; despawned on leaving `Game`.
 struct GameElement {};
 
 // Marks the player's own ship.
 struct OwnShipEntity {};
+
+// Marks the player's own user.
+struct OwnUserEntity {};
+
+// The server reported the ship (or torpedo) destroyed.
+struct Destroyed {};
+
+// Status of the own ship (shields of other ships too), each 0 to 100 as the server sends it.
+struct EnergyPercent {
+    std::uint8_t value = 0;
+    bool operator==(const EnergyPercent&) const = default;
+};
+struct HullPercent {
+    std::uint8_t value = 0;
+    bool operator==(const HullPercent&) const = default;
+};
+struct ShieldPercent {
+    std::uint8_t value = 0;
+    bool operator==(const ShieldPercent&) const = default;
+};
+struct VelocityPercent {
+    std::uint8_t value = 0;
+    bool operator==(const VelocityPercent&) const = default;
+};
+struct EngineHeatPercent {
+    std::uint8_t value = 0;
+    bool operator==(const EngineHeatPercent&) const = default;
+};
+struct TorpedoHeatPercent {
+    std::uint8_t value = 0;
+    bool operator==(const TorpedoHeatPercent&) const = default;
+};
+struct PhaserHeatPercent {
+    std::uint8_t value = 0;
+    bool operator==(const PhaserHeatPercent&) const = default;
+};
+struct ArmiesPercent {
+    std::uint8_t value = 0;
+    bool operator==(const ArmiesPercent&) const = default;
+};
+
+// Top speed of the own ship, speed units.
+struct MaxVelocity {
+    std::uint16_t value = 0;
+    bool operator==(const MaxVelocity&) const = default;
+};
+
+// A phaser shot: the point it hits and the network id of the firing ship.
+struct Phaser {
+    float position[2] = {0.0f, 0.0f};
+    std::uint32_t owner_id = 0;
+    bool operator==(const Phaser&) const = default;
+};
+
+// A tractor or pressure beam: the point it acts on, the ship that holds it, and its kind.
+struct SpatialForceBeam {
+    float position[2] = {0.0f, 0.0f};
+    std::uint32_t owner_id = 0;
+    packets::SpatialForceKind kind = packets::SpatialForceKind::Tractor;
+    bool operator==(const SpatialForceBeam&) const = default;
+};
+
+// The ship type of a ship card's button (ship selection) and of a HUD refit button.
+struct ShipSelectButton {
+    model::ship::ShipType ship_type = model::ship::ShipType::Scout;
+    bool operator==(const ShipSelectButton&) const = default;
+};
 
 // Marks screen areas where clicks must not reach the game view.
 struct HudClickable {};

@@ -15,6 +15,7 @@
 #include "assets/theme.hpp"
 #include "config_error.hpp"
 #include "game_state.hpp"
+#include "uuid.hpp"
 
 namespace client::resources {
 
@@ -91,6 +92,34 @@ struct SwitchGameStateTimer {
 // Round-trip time to the game server in seconds, smoothed.
 struct RoundTripTime {
     double value = 0.0;
+};
+
+// The game server of the lobby to play: where it is and the token its login carries. Exists from
+// start-up with empty texts and port 0 until a lobby names a game server.
+struct SelectedLobby {
+    std::string host;
+    std::string game_token;
+    std::uint16_t port = 0;
+    bool operator==(const SelectedLobby&) const = default;
+};
+
+// Where the game-server connection goes; absent until a lobby hands a server over.
+struct ServerLocation {
+    std::string host;
+    std::uint16_t port = 0;
+    bool operator==(const ServerLocation&) const = default;
+};
+
+// What the sign-in or registration form holds; the game-server login sends `username`.
+struct LoginCredentials {
+    std::string username;
+    std::string password;
+};
+
+// The lobby the player is in, as last learned from the lobby service; `lobby_id` is empty outside
+// a lobby and decides where a failed game-server connection falls back to.
+struct LobbyContext {
+    std::optional<Uuid> lobby_id;
 };
 
 // The widget with keyboard focus and its border colour before it got focus.
