@@ -39,8 +39,7 @@ void LobbyPlugin::build(engine::App& app) {
     using engine::Phase;
     app.add_system(Phase::Update, request_lobbies, "request_lobbies").run_if(in(GameState::ShowLobbies));
     app.add_system(Phase::Update, responses::dispatch, "responses::dispatch").run_if(in_lobby_states());
-    app.add_system(Phase::Update, responses::transport_error, "responses::transport_error")
-        .run_if(in_lobby_states());
+    app.add_system(Phase::Update, responses::transport_error, "responses::transport_error").run_if(in_lobby_states());
     for (GameState waiting : {GameState::AwaitCreateLobby, GameState::AwaitJoinLobby, GameState::AwaitLeaveLobby,
                               GameState::AwaitStartLobby}) {
         app.add_system(Phase::Update, await_lobby_request,

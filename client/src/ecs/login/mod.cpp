@@ -3,13 +3,11 @@
 #include <engine/core/log.hpp>
 #include <engine/core/state.hpp>
 #include <engine/core/time.hpp>
-#include <nlohmann/json.hpp>
 
 #include "assets/audio.hpp"
 #include "game_state.hpp"
 #include "resources.hpp"
 #include "sound.hpp"
-#include "strict_json.hpp"
 
 namespace client::ecs::login {
 
@@ -36,31 +34,6 @@ void LoginPlugin::build(engine::App& app) {
     app.add_system(engine::Phase::Update, handle_response_error, "handle_response_error (register)")
         .run_if(in(GameState::AwaitRegister));
     // The screens of these states are registered by the screens' own code.
-}
-
-// ---- the sign-in answer and the request body
-
-namespace {
-
-strict_json::Error read_token(const strict_json::Value& v, JsonToken& out) {
-    const strict_json::Field fields[] = {
-        strict_json::required("token", out.token),
-        strict_json::required("user_id", out.user_id),
-    };
-    return strict_json::read_struct(v, "struct JsonToken", fields);
-}
-
-}  // namespace
-
-std::variant<JsonToken, std::string> read_json_token(std::string_view text) {
-    return strict_json::parse_as<JsonToken>(text, read_token);
-}
-
-std::string credentials_body(std::string_view username, std::string_view password) {
-    nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    j["username"] = std::string(username);
-    j["password"] = std::string(password);
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // ---- sending
@@ -109,8 +82,8 @@ void send_account_request(engine::SystemContext& cx, const AccountRequest& what)
 }  // namespace
 
 void request_login(engine::SystemContext& cx) {
-    send_account_request(cx, {"Trying to login at {}", "/oidc/v1/authorize", GameState::AwaitSignIn,
-                              "Login failure, invalid request"});
+    send_account_request(
+        cx, {"Trying to login at {}", "/oidc/v1/authorize", GameState::AwaitSignIn, "Login failure, invalid request"});
 }
 
 void request_register(engine::SystemContext& cx) {
