@@ -97,8 +97,8 @@ const std::string kCreated = lobby_json(kLobbyA, "Made");
 INSTANTIATE_TEST_SUITE_P(
     Table, TrackedAnswer,
     ::testing::Values(
-        Tracked{"Create201", R::CreateLobby, 201, kCreated, SL, create, GameState::AwaitCreateLobby, IL, "Lobby created",
-                false, ""},
+        Tracked{"Create201", R::CreateLobby, 201, kCreated, SL, create, GameState::AwaitCreateLobby, IL,
+                "Lobby created", false, ""},
         Tracked{"Create201Unreadable", R::CreateLobby, 201, R"({"name":"x"})", SL, create, GameState::AwaitCreateLobby,
                 SL, "Failed to enter created lobby", true, "Failed to parse created lobby: missing field `lobby_id`"},
         Tracked{"Create500", R::CreateLobby, 500, "", SL, create, GameState::AwaitCreateLobby, SL,
@@ -129,11 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CreateAnswer, TheCreatedLobbyBecomesTheContext) {
     Fixture c;
-    c.service->script(R::CreateLobby,
-                      ScriptedAnswer::respond(201, R"({"lobby_id":")" + kLobbyA + R"(","name":"Made","owner_id":")" +
-                                                       kUser + R"(","players":[],"game_server":null,)"
-                                                               R"("has_password":true,"is_active":false,)"
-                                                               R"("waiting_for_game_server":true,"settings":{"teams":4}})"));
+    c.service->script(
+        R::CreateLobby,
+        ScriptedAnswer::respond(201, R"({"lobby_id":")" + kLobbyA + R"(","name":"Made","owner_id":")" + kUser +
+                                         R"(","players":[],"game_server":null,)"
+                                         R"("has_password":true,"is_active":false,)"
+                                         R"("waiting_for_game_server":true,"settings":{"teams":4}})"));
     c.go(SL);
     c.act(create);
     c.go(GameState::AwaitCreateLobby);
@@ -217,17 +218,18 @@ TEST_P(PollAnswer, IsAppliedToTheCurrentLobby) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PollAnswer,
-    ::testing::Values(
-        PollCase{"Ok", 200, payload_json(kLobbyA), IL, "", "<none>"},
-        PollCase{"Gone", 404, "", SL, "Lobby was closed", "Lobby no longer exists"},
-        PollCase{"Failed", 500, "", IL, "", "Failed to poll lobby: 500 Internal Server Error"},
-        PollCase{"Unreadable", 200, payload_json(kLobbyA) + "{}", IL, "", "Failed to parse lobby response: invalid JSON"},
-        PollCase{"DuplicateMember", 200, R"({"name":"a","name":"b"})", IL, "",
-                 "Failed to parse lobby response: duplicate field `name`"},
-        PollCase{"ArrayForObject", 200, R"([")" + kLobbyA + R"(","Polled",")" + kUser + R"(",[],null,false,{}])", IL,
-                 "", "<none>"},
-        PollCase{"OtherLobby", 200, payload_json(kLobbyB), IL, "",
-                 "poll returned lobby " + kLobbyB + " but we are in Some(" + kLobbyA + ")"}),
+    ::testing::Values(PollCase{"Ok", 200, payload_json(kLobbyA), IL, "", "<none>"},
+                      PollCase{"Gone", 404, "", SL, "Lobby was closed", "Lobby no longer exists"},
+                      PollCase{"Failed", 500, "", IL, "", "Failed to poll lobby: 500 Internal Server Error"},
+                      PollCase{"Unreadable", 200, payload_json(kLobbyA) + "{}", IL, "",
+                               "Failed to parse lobby response: invalid JSON"},
+                      PollCase{"DuplicateMember", 200, R"({"name":"a","name":"b"})", IL, "",
+                               "Failed to parse lobby response: duplicate field `name`"},
+                      PollCase{"ArrayForObject", 200,
+                               R"([")" + kLobbyA + R"(","Polled",")" + kUser + R"(",[],null,false,{}])", IL, "",
+                               "<none>"},
+                      PollCase{"OtherLobby", 200, payload_json(kLobbyB), IL, "",
+                               "poll returned lobby " + kLobbyB + " but we are in Some(" + kLobbyA + ")"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PollAnswer, FillsTheContextAndAnIdenticalOneChangesNothing) {
@@ -245,12 +247,50 @@ TEST(PollAnswer, FillsTheContextAndAnIdenticalOneChangesNothing) {
     EXPECT_EQ(c.world().resource_ticks<client::resources::LobbyContext>()->changed, ticks.changed);
 }
 
+// A poll sent before the start and answered while the start is pending is applied, but the waiting flag the
+// start control set stays.
+TEST(PollAnswer, RacingAStartIsAppliedKeepingTheWaitingFlag) {
+    Fixture c;
+    ScriptedAnswer slow =
+        ScriptedAnswer::respond(200, payload_json(kLobbyA, "", R"(,"waiting_for_game_server":false)"));
+    slow.delay = std::chrono::milliseconds(1000);
+    c.service->script(R::PollLobby, slow);
+    c.service->script(R::StartLobby, ScriptedAnswer::no_answer());
+    c.in_lobby();
+    c.advance(2);
+    ASSERT_TRUE(c.service->wait_for_requests(2, std::chrono::seconds(5)));
+    c.context().waiting_for_game_server = true;  // as the start control does
+    c.act(start);
+    c.go(GameState::AwaitStartLobby);
+    ASSERT_TRUE(c.until([&] { return c.context().name == "Polled"; }));
+    EXPECT_TRUE(c.log.contains(Level::Debug, "Applying lobby poll that raced a StartLobby"));
+    EXPECT_TRUE(c.context().waiting_for_game_server);
+    EXPECT_EQ(c.state(), GameState::AwaitStartLobby);
+    c.service->stop();
+}
+
+TEST(JoinAnswer, AcceptedWithoutALobbyIdGoesBackToTheList) {
+    Fixture c;
+    ScriptedAnswer slow = ScriptedAnswer::respond(200, "");
+    slow.delay = std::chrono::milliseconds(500);
+    c.service->script(R::JoinLobby, slow);
+    c.go(SL);
+    c.act(join);
+    c.context().lobby_id.reset();
+    c.go(GameState::AwaitJoinLobby);
+    ASSERT_TRUE(c.until([&] { return c.pending() == PendingRequest::None; }));
+    c.frames(2);
+    EXPECT_EQ(c.state(), SL);
+    EXPECT_TRUE(c.log.contains(Level::Warn, "Join succeeded but no lobby was selected"));
+    EXPECT_FALSE(c.has_notification("Joined lobby", false));
+}
+
 TEST(Dispatch, AnswersFromAnotherAddressAreIgnoredSilently) {
     Fixture c;
     c.in_lobby();
     c.log.clear();
-    c.world().write_message(engine::net::HttpResponse{"http://elsewhere.invalid/game-client/v1/lobbies/" + kLobbyA, 404,
-                                                      "Not Found", {}, 77});
+    c.world().write_message(engine::net::HttpResponse{
+        "http://elsewhere.invalid/game-client/v1/lobbies/" + kLobbyA, 404, "Not Found", {}, 77});
     c.frames(3);
     EXPECT_EQ(c.state(), IL);
     EXPECT_FALSE(c.log.contains_fragment("elsewhere"));
@@ -268,8 +308,9 @@ TEST(LateAnswers, AFailedListDoesNotEndAPendingCreate) {
     c.frame();
     c.act(create);
     c.go(GameState::AwaitCreateLobby);
-    ASSERT_TRUE(c.until(
-        [&] { return c.log.contains(Level::Debug, "Discarding late lobby list response while waiting for CreateLobby"); }));
+    ASSERT_TRUE(c.until([&] {
+        return c.log.contains(Level::Debug, "Discarding late lobby list response while waiting for CreateLobby");
+    }));
     c.frames(3);
     EXPECT_EQ(c.state(), GameState::AwaitCreateLobby);
     EXPECT_FALSE(c.has_notification("Failed to create lobby", true));

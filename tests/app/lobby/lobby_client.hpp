@@ -3,10 +3,10 @@
 // stepped with a chosen frame length; it keeps every HTTP request and notification the client wrote.
 
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <engine/core/log.hpp>
@@ -188,7 +188,7 @@ public:
 
     std::unique_ptr<FakeLobbyService> service;
     std::string base_url;
-    std::vector<HttpRequest> requests;      // every request the client wrote, in order
+    std::vector<HttpRequest> requests;       // every request the client wrote, in order
     std::vector<NotificationMessage> notes;  // every notification, in order
     engine::log::Capture log;
 
@@ -196,7 +196,8 @@ private:
     void collect() {
         for (const HttpRequest& r : world().resource<engine::Messages<HttpRequest>>().read(request_cursor_))
             requests.push_back(r);
-        for (const NotificationMessage& n : world().resource<engine::Messages<NotificationMessage>>().read(note_cursor_))
+        for (const NotificationMessage& n :
+             world().resource<engine::Messages<NotificationMessage>>().read(note_cursor_))
             notes.push_back(n);
     }
     std::optional<fakes::TestCerts> certs_;

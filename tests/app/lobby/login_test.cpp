@@ -107,7 +107,8 @@ TEST(Register, OnlyA201SucceedsAndNeitherSignsIn) {
         std::string notification;
         bool is_error;
     };
-    for (const Case& k : {Case{201, "Register successful", false}, Case{200, "Register failure, invalid response", true}}) {
+    for (const Case& k :
+         {Case{201, "Register successful", false}, Case{200, "Register failure, invalid response", true}}) {
         LobbyClient c;
         c.service->script(LobbyRoute::Register, ScriptedAnswer::respond(k.status, "{}"));
         fill(c, "bob", "pw");
@@ -190,8 +191,9 @@ TEST(SignInUnsendable, NotifiesAndFallsBack) {
     c.go(GameState::SignIn);
     c.frame();
     EXPECT_EQ(c.state(), GameState::PreAuthentication);
-    EXPECT_TRUE(c.log.contains(engine::log::Level::Warn,
-                               "Failed o create http request: unsupported URL scheme: lobby.example:8080/oidc/v1/authorize"));
+    EXPECT_TRUE(
+        c.log.contains(engine::log::Level::Warn,
+                       "Failed o create http request: unsupported URL scheme: lobby.example:8080/oidc/v1/authorize"));
     EXPECT_TRUE(c.has_notification("Login failure, invalid request", true));
     EXPECT_TRUE(c.requests.empty());
     EXPECT_EQ(credentials(c).password, "");

@@ -15,7 +15,7 @@ struct RequestCase {
     std::function<void(engine::SystemContext&)> send;
     std::string method;
     std::string path;
-    std::optional<std::string> body;  // none: no Content-Type either
+    std::optional<std::string> body;        // none: no Content-Type either
     std::optional<PendingRequest> pending;  // none: unchanged
     bool timer;
 };
@@ -105,8 +105,8 @@ TEST(LobbyRequestsUnsendable, AreLoggedAndEndTheirWaitAtOnce) {
                                "Failed to create lobby list request: invalid value of header Authorization"));
     EXPECT_EQ(c.pending(), PendingRequest::None);
     c.act([](auto& cx) { lobby::create_lobby_request(cx, "Fun", std::nullopt); });
-    EXPECT_TRUE(
-        c.log.contains(engine::log::Level::Warn, "Failed to create lobby request: invalid value of header Authorization"));
+    EXPECT_TRUE(c.log.contains(engine::log::Level::Warn,
+                               "Failed to create lobby request: invalid value of header Authorization"));
     EXPECT_EQ(c.pending(), PendingRequest::None);
     EXPECT_FALSE(c.world().has_resource<LobbyRequestTimer>());
     c.go(GameState::AwaitCreateLobby);  // as the create form does, whatever the request did

@@ -138,8 +138,9 @@ TEST(WaitingStates, EndAfterThirtySecondsOfGameTime) {
 // A poll naming a game server hands it to the connection: where to connect and the token its login carries.
 TEST(HandOver, APollNamingAGameServerLeadsToConnectGameServer) {
     Fixture c;
-    c.service->script(LobbyRoute::PollLobby,
-                      ScriptedAnswer::respond(200, payload_json(kLobbyA, R"({"host":"gs.local","port":4433,"game_token":"gt-9"})")));
+    c.service->script(
+        LobbyRoute::PollLobby,
+        ScriptedAnswer::respond(200, payload_json(kLobbyA, R"({"host":"gs.local","port":4433,"game_token":"gt-9"})")));
     c.in_lobby();
     c.advance(2);
     ASSERT_TRUE(c.until_state(GameState::ConnectGameServer));

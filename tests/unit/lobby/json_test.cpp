@@ -1,10 +1,11 @@
 // Strict reading of the lobby and account answers and the exact bytes of the request bodies.
 
+#include "ecs/lobby/json.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "ecs/lobby/json.hpp"
 #include "ecs/login/mod.hpp"
 
 namespace {
@@ -25,9 +26,8 @@ Uuid uuid(const std::string& text) {
 }
 
 std::string lobby_json(const std::string& extra = {}) {
-    return R"({"lobby_id":")" + kA + R"(","name":"Fun","owner_id":")" + kB +
-           R"(","players":[{"user_id":")" + kB + R"(","username":"bo"}],"has_password":false,"is_active":true)" +
-           extra + "}";
+    return R"({"lobby_id":")" + kA + R"(","name":"Fun","owner_id":")" + kB + R"(","players":[{"user_id":")" + kB +
+           R"(","username":"bo"}],"has_password":false,"is_active":true)" + extra + "}";
 }
 
 template <class T>
@@ -117,8 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
     Lobby, LobbyJsonRefuses,
     ::testing::Values(
         BadCase{"MissingHasPassword", "{" + kMinimal + R"(,"is_active":true})", "missing field `has_password`"},
-        BadCase{"MissingPlayers", R"({"lobby_id":")" + kA + R"(","name":"F","owner_id":")" + kB +
-                                      R"(","has_password":true,"is_active":true})",
+        BadCase{"MissingPlayers",
+                R"({"lobby_id":")" + kA + R"(","name":"F","owner_id":")" + kB +
+                    R"(","has_password":true,"is_active":true})",
                 "missing field `players`"},
         BadCase{"DuplicateName", "{" + kMinimal + R"(,"has_password":true,"is_active":true,"name":"again"})",
                 "duplicate field `name`"},
@@ -128,22 +129,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "invalid type: null, expected a boolean"},
         BadCase{"TeamsTooWide", "{" + kMinimal + R"(,"has_password":true,"is_active":true,"settings":{"teams":300}})",
                 "invalid value: integer, expected u8"},
-        BadCase{"NegativePort", "{" + kMinimal +
-                                    R"(,"has_password":true,"is_active":true,"game_server":["h",-1,"t"]})",
+        BadCase{"NegativePort", "{" + kMinimal + R"(,"has_password":true,"is_active":true,"game_server":["h",-1,"t"]})",
                 "invalid value: integer, expected u16"},
-        BadCase{"PortTooWide", "{" + kMinimal +
-                                   R"(,"has_password":true,"is_active":true,"game_server":["h",65536,"t"]})",
+        BadCase{"PortTooWide",
+                "{" + kMinimal + R"(,"has_password":true,"is_active":true,"game_server":["h",65536,"t"]})",
                 "invalid value: integer, expected u16"},
         BadCase{"FloatForInteger", "{" + kMinimal + R"(,"has_password":true,"is_active":true,"settings":[null,2.0]})",
                 "invalid type: null, expected enum LobbyMode"},
-        BadCase{"CapitalMode", "{" + kMinimal +
-                                   R"(,"has_password":true,"is_active":true,"settings":{"mode":"Playground"}})",
+        BadCase{"CapitalMode",
+                "{" + kMinimal + R"(,"has_password":true,"is_active":true,"settings":{"mode":"Playground"}})",
                 "unknown variant, expected one of `playground`, `tournament`"},
         BadCase{"ShortArray", R"([")" + kA + R"(","x"])", "invalid length 2, expected struct Lobby with 9 elements"},
         BadCase{"LongArray", R"([")" + kA + R"(","x",")" + kB + R"(",[],null,true,true,true,{},1])",
                 "invalid length 10, expected struct Lobby with 9 elements"},
-        BadCase{"ShortPlayerArray", "{" + std::string(R"("lobby_id":")") + kA + R"(","name":"F","owner_id":")" + kB +
-                                        R"(","players":[["x"]],"has_password":true,"is_active":true})",
+        BadCase{"ShortPlayerArray",
+                "{" + std::string(R"("lobby_id":")") + kA + R"(","name":"F","owner_id":")" + kB +
+                    R"(","players":[["x"]],"has_password":true,"is_active":true})",
                 "UUID parsing failed: invalid length: expected 36 characters, found 1"},
         BadCase{"ShortGameServer", "{" + kMinimal + R"(,"has_password":true,"is_active":true,"game_server":["h"]})",
                 "invalid length 1, expected struct GameServer with 3 elements"},
@@ -151,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "UUID parsing failed: invalid length: expected 36 characters, found 17"},
         BadCase{"UuidOfWrongType", R"({"lobby_id":5})", "invalid type: integer, expected a formatted UUID string"},
         BadCase{"StringAtTop", R"("secret")", "invalid type: string, expected struct Lobby"},
-        BadCase{"TrailingBytes", lobby_json() + " x", "invalid JSON at byte " + std::to_string(lobby_json().size() + 2)},
+        BadCase{"TrailingBytes", lobby_json() + " x",
+                "invalid JSON at byte " + std::to_string(lobby_json().size() + 2)},
         BadCase{"SecondValue", lobby_json() + " {}", "invalid JSON at byte " + std::to_string(lobby_json().size() + 2)},
         BadCase{"ByteOrderMark", "\xEF\xBB\xBF" + lobby_json(), "invalid JSON: byte order mark"},
         BadCase{"Empty", "", "invalid JSON at byte 1"}),
@@ -180,8 +182,7 @@ TEST(LobbyJson, BodiesAreCompactWithMembersInOrder) {
               R"({"mode":"playground","teams":2,"min_players_per_team":1,"starbase_build_minutes":30})");
     EXPECT_EQ(json::settings_body(LobbySettings{LobbyMode::Tournament, 255, 0, 65535}),
               R"({"mode":"tournament","teams":255,"min_players_per_team":0,"starbase_build_minutes":65535})");
-    EXPECT_EQ(client::ecs::login::credentials_body("ann", "a\"b\\c\n"),
-              R"({"username":"ann","password":"a\"b\\c\n"})");
+    EXPECT_EQ(client::ecs::login::credentials_body("ann", "a\"b\\c\n"), R"({"username":"ann","password":"a\"b\\c\n"})");
 }
 
 TEST(JsonToken, ReadsObjectOrArrayAndRefusesTheRestWithoutEchoingTheToken) {
@@ -198,7 +199,8 @@ TEST(JsonToken, ReadsObjectOrArrayAndRefusesTheRestWithoutEchoingTheToken) {
         {R"(["sekrit"])", "invalid length 1, expected struct JsonToken with 2 elements"},
         {R"({"token":"sekrit"})", "missing field `user_id`"},
         {R"({"token":"sekrit","token":"sekrit","user_id":")" + kA + "\"}", "duplicate field `token`"},
-        {R"({"token":"sekrit","user_id":"sekrit"})", "UUID parsing failed: invalid length: expected 36 characters, found 6"},
+        {R"({"token":"sekrit","user_id":"sekrit"})",
+         "UUID parsing failed: invalid length: expected 36 characters, found 6"},
         {R"("sekrit")", "invalid type: string, expected struct JsonToken"},
         {R"({"token":"sekrit\q","user_id":")" + kA + "\"}", "invalid JSON at byte 18"},
         {R"({"token":"sekrit","user_id":")" + kA + "\"}sekrit", "invalid JSON at byte 68"},
