@@ -62,11 +62,17 @@ constexpr auto SL = GameState::ShowLobbies;
 constexpr auto IL = GameState::InLobby;
 using R = LobbyRoute;
 
-class TrackedAnswer : public ::testing::TestWithParam<Tracked> {};
+// Each case over HTTP and over HTTPS.
+class TrackedAnswer : public ::testing::TestWithParam<std::tuple<Tracked, bool>> {};
+
+template <class Info>
+std::string case_name(const Info& info) {
+    return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Https" : "Http");
+}
 
 TEST_P(TrackedAnswer, MovesOnAsTheAnswerSays) {
-    const Tracked& t = GetParam();
-    Fixture c;
+    const Tracked& t = std::get<0>(GetParam());
+    Fixture c(LobbyClient::Options::https(std::get<1>(GetParam())));
     c.service->script(t.route, ScriptedAnswer::respond(t.status, t.body));
     if (t.from == IL) {
         c.in_lobby();
@@ -96,36 +102,46 @@ const std::string kCreated = lobby_json(kLobbyA, "Made");
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TrackedAnswer,
-    ::testing::Values(
-        Tracked{"Create201", R::CreateLobby, 201, kCreated, SL, create, GameState::AwaitCreateLobby, IL,
-                "Lobby created", false, ""},
-        Tracked{"Create201Unreadable", R::CreateLobby, 201, R"({"name":"x"})", SL, create, GameState::AwaitCreateLobby,
-                SL, "Failed to enter created lobby", true, "Failed to parse created lobby: missing field `lobby_id`"},
-        Tracked{"Create500", R::CreateLobby, 500, "", SL, create, GameState::AwaitCreateLobby, SL,
-                "Failed to create lobby", true, "Create lobby failed: 500 Internal Server Error"},
-        Tracked{"Join200", R::JoinLobby, 200, "", SL, join, GameState::AwaitJoinLobby, IL, "Joined lobby", false, ""},
-        Tracked{"Join202", R::JoinLobby, 202, "", SL, join, GameState::AwaitJoinLobby, IL, "Joined lobby", false, ""},
-        Tracked{"Join403", R::JoinLobby, 403, "", SL, join, GameState::AwaitJoinLobby, SL,
-                "Failed to join lobby: wrong password or lobby full", true, "Join rejected: Forbidden"},
-        Tracked{"Join404", R::JoinLobby, 404, "", SL, join, GameState::AwaitJoinLobby, SL, "Failed to join lobby", true,
-                "Join lobby failed: 404 Not Found"},
-        Tracked{"Leave200", R::LeaveLobby, 200, "", IL, leave, GameState::AwaitLeaveLobby, SL, "Left lobby", false, ""},
-        Tracked{"Leave204", R::LeaveLobby, 204, "", IL, leave, GameState::AwaitLeaveLobby, SL, "Left lobby", false, ""},
-        Tracked{"Leave500", R::LeaveLobby, 500, "", IL, leave, GameState::AwaitLeaveLobby, SL, "Failed to leave lobby",
-                true, "Leave lobby failed: 500 Internal Server Error"},
-        Tracked{"Start202", R::StartLobby, 202, "", IL, start, GameState::AwaitStartLobby, IL, "", false, ""},
-        Tracked{"Start403", R::StartLobby, 403, "", IL, start, GameState::AwaitStartLobby, IL,
-                "Only the lobby owner can start the game", true, "Not lobby owner"},
-        Tracked{"Start500", R::StartLobby, 500, "", IL, start, GameState::AwaitStartLobby, IL, "Failed to start lobby",
-                true, "Start lobby failed: 500 Internal Server Error"},
-        Tracked{"Settings204", R::UpdateSettings, 204, "", IL, settings, IL, IL, "", false, ""},
-        Tracked{"Settings409", R::UpdateSettings, 409, "", IL, settings, IL, IL,
-                "The settings cannot be changed after the start", true, "Change of the settings failed: 409 Conflict"},
-        Tracked{"Settings403", R::UpdateSettings, 403, "", IL, settings, IL, IL,
-                "Only the lobby owner can change the settings", true, "Change of the settings failed: 403 Forbidden"},
-        Tracked{"Settings500", R::UpdateSettings, 500, "", IL, settings, IL, IL, "Failed to change the settings", true,
-                "Change of the settings failed: 500 Internal Server Error"}),
-    [](const auto& info) { return info.param.name; });
+    ::testing::Combine(
+        ::testing::Values(
+            Tracked{"Create201", R::CreateLobby, 201, kCreated, SL, create, GameState::AwaitCreateLobby, IL,
+                    "Lobby created", false, ""},
+            Tracked{"Create201Unreadable", R::CreateLobby, 201, R"({"name":"x"})", SL, create,
+                    GameState::AwaitCreateLobby, SL, "Failed to enter created lobby", true,
+                    "Failed to parse created lobby: missing field `lobby_id`"},
+            Tracked{"Create500", R::CreateLobby, 500, "", SL, create, GameState::AwaitCreateLobby, SL,
+                    "Failed to create lobby", true,
+                    "Create lobby failed: 500 Internal Server Error"},
+            Tracked{"Join200", R::JoinLobby, 200, "", SL, join, GameState::AwaitJoinLobby, IL, "Joined lobby", false,
+                    ""},
+            Tracked{"Join202", R::JoinLobby, 202, "", SL, join, GameState::AwaitJoinLobby, IL, "Joined lobby", false,
+                    ""},
+            Tracked{"Join403", R::JoinLobby, 403, "", SL, join, GameState::AwaitJoinLobby, SL,
+                    "Failed to join lobby: wrong password or lobby full", true, "Join rejected: Forbidden"},
+            Tracked{"Join404", R::JoinLobby, 404, "", SL, join, GameState::AwaitJoinLobby, SL, "Failed to join lobby",
+                    true, "Join lobby failed: 404 Not Found"},
+            Tracked{"Leave200", R::LeaveLobby, 200, "", IL, leave, GameState::AwaitLeaveLobby, SL, "Left lobby", false,
+                    ""},
+            Tracked{"Leave204", R::LeaveLobby, 204, "", IL, leave, GameState::AwaitLeaveLobby, SL, "Left lobby", false,
+                    ""},
+            Tracked{"Leave500", R::LeaveLobby, 500, "", IL, leave, GameState::AwaitLeaveLobby, SL,
+                    "Failed to leave lobby", true, "Leave lobby failed: 500 Internal Server Error"},
+            Tracked{"Start202", R::StartLobby, 202, "", IL, start, GameState::AwaitStartLobby, IL, "", false, ""},
+            Tracked{"Start403", R::StartLobby, 403, "", IL, start, GameState::AwaitStartLobby, IL,
+                    "Only the lobby owner can start the game", true, "Not lobby owner"},
+            Tracked{"Start500", R::StartLobby, 500, "", IL, start, GameState::AwaitStartLobby, IL,
+                    "Failed to start lobby", true, "Start lobby failed: 500 Internal Server Error"},
+            Tracked{"Settings204", R::UpdateSettings, 204, "", IL, settings, IL, IL, "", false, ""},
+            Tracked{"Settings409", R::UpdateSettings, 409, "", IL, settings, IL, IL,
+                    "The settings cannot be changed after the start", true,
+                    "Change of the settings failed: 409 Conflict"},
+            Tracked{"Settings403", R::UpdateSettings, 403, "", IL, settings, IL, IL,
+                    "Only the lobby owner can change the settings", true,
+                    "Change of the settings failed: 403 Forbidden"},
+            Tracked{"Settings500", R::UpdateSettings, 500, "", IL, settings, IL, IL, "Failed to change the settings",
+                    true, "Change of the settings failed: 500 Internal Server Error"}),
+        ::testing::Bool()),
+    [](const auto& info) { return case_name(info); });
 
 TEST(CreateAnswer, TheCreatedLobbyBecomesTheContext) {
     Fixture c;
@@ -196,11 +212,11 @@ struct PollCase {
     std::string log;
 };
 
-class PollAnswer : public ::testing::TestWithParam<PollCase> {};
+class PollAnswer : public ::testing::TestWithParam<std::tuple<PollCase, bool>> {};
 
 TEST_P(PollAnswer, IsAppliedToTheCurrentLobby) {
-    const PollCase& p = GetParam();
-    Fixture c;
+    const PollCase& p = std::get<0>(GetParam());
+    Fixture c(LobbyClient::Options::https(std::get<1>(GetParam())));
     c.service->script(R::PollLobby, ScriptedAnswer::respond(p.status, p.body));
     c.in_lobby();
     c.notes.clear();
@@ -218,19 +234,21 @@ TEST_P(PollAnswer, IsAppliedToTheCurrentLobby) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PollAnswer,
-    ::testing::Values(PollCase{"Ok", 200, payload_json(kLobbyA), IL, "", "<none>"},
-                      PollCase{"Gone", 404, "", SL, "Lobby was closed", "Lobby no longer exists"},
-                      PollCase{"Failed", 500, "", IL, "", "Failed to poll lobby: 500 Internal Server Error"},
-                      PollCase{"Unreadable", 200, payload_json(kLobbyA) + "{}", IL, "",
-                               "Failed to parse lobby response: invalid JSON"},
-                      PollCase{"DuplicateMember", 200, R"({"name":"a","name":"b"})", IL, "",
-                               "Failed to parse lobby response: duplicate field `name`"},
-                      PollCase{"ArrayForObject", 200,
-                               R"([")" + kLobbyA + R"(","Polled",")" + kUser + R"(",[],null,false,{}])", IL, "",
-                               "<none>"},
-                      PollCase{"OtherLobby", 200, payload_json(kLobbyB), IL, "",
-                               "poll returned lobby " + kLobbyB + " but we are in Some(" + kLobbyA + ")"}),
-    [](const auto& info) { return info.param.name; });
+    ::testing::Combine(
+        ::testing::Values(PollCase{"Ok", 200, payload_json(kLobbyA), IL, "", "<none>"},
+                          PollCase{"Gone", 404, "", SL, "Lobby was closed", "Lobby no longer exists"},
+                          PollCase{"Failed", 500, "", IL, "", "Failed to poll lobby: 500 Internal Server Error"},
+                          PollCase{"Unreadable", 200, payload_json(kLobbyA) + "{}", IL, "",
+                                   "Failed to parse lobby response: invalid JSON"},
+                          PollCase{"DuplicateMember", 200, R"({"name":"a","name":"b"})", IL, "",
+                                   "Failed to parse lobby response: duplicate field `name`"},
+                          PollCase{"ArrayForObject", 200,
+                                   R"([")" + kLobbyA + R"(","Polled",")" + kUser + R"(",[],null,false,{}])", IL, "",
+                                   "<none>"},
+                          PollCase{"OtherLobby", 200, payload_json(kLobbyB), IL, "",
+                                   "poll returned lobby " + kLobbyB + " but we are in Some(" + kLobbyA + ")"}),
+        ::testing::Bool()),
+    [](const auto& info) { return case_name(info); });
 
 TEST(PollAnswer, FillsTheContextAndAnIdenticalOneChangesNothing) {
     Fixture c;
