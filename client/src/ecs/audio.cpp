@@ -32,8 +32,8 @@ void apply_volume(engine::SystemContext& cx) {
     }
 }
 
-void AudioVolumePlugin::build(engine::App& app) {
-    app.add_system(engine::Phase::Last, apply_volume, "apply_volume");
+void AudioVolumePlugin(engine::App& app) {
+    app.add_system<apply_volume>(engine::Phase::Last);
 }
 
 }  // namespace client::ecs::audio

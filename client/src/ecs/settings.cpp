@@ -120,12 +120,12 @@ void update_percent_labels(engine::SystemContext& cx) {
     }
 }
 
-void SettingsPlugin::build(engine::App& app) {
-    app.on_enter(GameState::Settings, spawn_ui, "settings::spawn_ui");
-    app.on_exit(GameState::Settings, despawn_ui, "settings::despawn_ui");
-    app.add_system(engine::Phase::Update, update_percent_labels, "update_percent_labels")
+void SettingsPlugin(engine::App& app) {
+    app.on_enter<spawn_ui>(GameState::Settings);
+    app.on_exit<despawn_ui>(GameState::Settings);
+    app.add_system<update_percent_labels>(engine::Phase::Update)
         .run_if(game_state::run_in_game_state(GameState::Settings));
-    app.add_system(engine::Phase::Update, ui::scroll::scroll_list<SettingsList>, "scroll_list<SettingsList>")
+    app.add_system<ui::scroll::scroll_list<SettingsList>>(engine::Phase::Update)
         .run_if(game_state::run_in_game_state(GameState::Settings));
 }
 

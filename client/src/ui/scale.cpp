@@ -44,10 +44,9 @@ void scale_texts(engine::SystemContext& cx) {
     }
 }
 
-void UiScalePlugin::build(engine::App& app) {
+void UiScalePlugin(engine::App& app) {
     app.init_resource<UiFactor>();
-    app.add_systems(engine::Phase::Update, {{"update_ui_factor", update_ui_factor}, {"scale_texts", scale_texts}})
-        .chain();
+    app.add_systems<update_ui_factor, scale_texts>(engine::Phase::Update).chain();
 }
 
 }  // namespace client::ui::scale
