@@ -111,12 +111,12 @@ void setting_changed(engine::On<ValueChange>& event, engine::SystemContext& cx) 
 }
 
 void update_percent_labels(engine::SystemContext& cx) {
-    auto& world = cx.world();
-    const engine::Tick last = cx.last_run();
-    for (auto [e, label, text] : cx.query<engine::Entity, const PercentLabel, engine::Mut<Text>>()) {
-        const auto ticks = world.component_ticks<SliderValue>(label.slider);
-        if (!ticks || !ticks->is_changed(last)) continue;
-        text.set_if_neq(Text{text_formats::percent_text(world.get<SliderValue>(label.slider)->value)});
+    auto sliders = cx.query<engine::Ref<SliderValue>>();
+    for (auto [label, text] : cx.query<const PercentLabel, engine::Mut<Text>>()) {
+        const auto slider = sliders.get(label.slider);
+        if (!slider) continue;
+        const auto& [value] = *slider;
+        if (value.is_changed()) text.set_if_neq(Text{text_formats::percent_text(value->value)});
     }
 }
 

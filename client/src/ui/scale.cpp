@@ -35,11 +35,9 @@ void scale_texts(engine::SystemContext& cx) {
     if (factor == nullptr) return;
     const float f = factor->value;
     const bool factor_changed = cx.resource_changed<UiFactor>();
-    auto& world = cx.world();
-    const engine::Tick last = cx.last_run();
-    for (auto [e, base, text] : cx.query<engine::Entity, const ScaledText, engine::Mut<engine::Text2d>>()) {
-        if (!factor_changed && !world.component_ticks<ScaledText>(e)->is_changed(last)) continue;
-        const float size = base.value * f;
+    for (auto [base, text] : cx.query<engine::Ref<ScaledText>, engine::Mut<engine::Text2d>>()) {
+        if (!factor_changed && !base.is_changed()) continue;
+        const float size = base->value * f;
         if (text.read().font_size != size) text->font_size = size;
     }
 }

@@ -286,6 +286,43 @@ TEST(AppChangeDetection, AddedAndChangedRelativeToEachSystemsLastRun) {
                                         "early:changed4"}));
 }
 
+TEST(AppChangeDetection, RefTellsPerEntityWhetherItsComponentWasAddedOrChanged) {
+    App app;
+    app.init_resource<Trace>();
+    const Entity a = app.world().spawn(Score{1});
+    const Entity b = app.world().spawn(Score{2}, Marker{});
+    app.add_system(Phase::Update, [a](SystemContext& cx) {
+        std::string line;
+        for (auto [s] : cx.query<Ref<Score>>())
+            line += std::to_string(s->value) + (s.is_added() ? "+" : "") + (s.is_changed() ? "*" : "") + " ";
+        // One entity's item, as a system reads another entity's component.
+        auto one = cx.query<Ref<Score>>().get(a);
+        line += one && std::get<0>(*one).is_changed() ? "a changed" : "a same";
+        note(cx, line);
+    });
+    struct Step {
+        std::function<void(World&)> before;
+        std::string seen;
+    };
+    const std::vector<Step> steps = {
+        {[](World&) {}, "1+* 2+* a changed"},
+        {[](World&) {}, "1 2 a same"},
+        {[b](World& w) { w.get_mut<Score>(b)->value = 3; }, "1 3* a same"},
+        {[a](World& w) { w.insert(a, Score{4}); }, "4* 3 a changed"},  // re-insert: changed, not added
+        {[a](World& w) { (void)w.get_mut<Score>(a).read(); }, "4 3 a same"},
+        {[b](World& w) {
+             w.remove<Score>(b);
+             w.insert(b, Score{5});
+         },
+         "4 5+* a same"},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i].before(app.world());
+        app.update(0us);
+        EXPECT_EQ(lines(app).back(), steps[i].seen) << "step " << i;
+    }
+}
+
 TEST(AppChangeDetection, SystemDoesNotSeeItsOwnWritesAgain) {
     App app;
     app.world().spawn(Score{0});
