@@ -19,7 +19,9 @@
 //     app.add_plugin(MusicPlugin);
 //
 // A function system is named after its function ("client::ecs::music::handle_music"); only a lambda is
-// given a name, `app.add_system(phase, [](engine::SystemContext& cx) { ... }, "name")`.
+// given a name, `app.add_system(phase, [](engine::SystemContext& cx) { ... }, "name")`. A feature
+// without settings is a plugin function named after the feature (`MusicPlugin`); one with settings is a
+// Plugin class (`AudioPlugin(device)`). Either kind added twice is a checked failure.
 
 #include <cstdint>
 #include <functional>
