@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assets/theme.hpp"
+#include "assets/zip_asset_reader.hpp"
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/assets/asset_server.hpp"
 #include "engine/audio/audio_source.hpp"
@@ -19,7 +20,6 @@
 #include "engine/render/font.hpp"
 #include "engine/render/image.hpp"
 #include "support/wait.hpp"
-#include "zip_asset_reader.hpp"
 
 namespace {
 

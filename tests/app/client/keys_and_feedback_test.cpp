@@ -9,7 +9,7 @@
 
 #include "assets/font.hpp"
 #include "ecs/perf_indicator.hpp"
-#include "ecs/settings_screen.hpp"
+#include "ecs/settings.hpp"
 #include "resources.hpp"
 #include "support/headless_client.hpp"
 #include "ui/mod.hpp"

@@ -12,7 +12,7 @@
 #include <engine/ui/text.hpp>
 #include <engine/window/window.hpp>
 
-#include "asset_handles.hpp"
+#include "assets/asset_handles.hpp"
 #include "assets/audio.hpp"
 #include "assets/font.hpp"
 #include "assets/texture.hpp"
