@@ -269,10 +269,8 @@ TEST(PollAnswer, FillsTheContextAndAnIdenticalOneChangesNothing) {
 // start control set stays.
 TEST(PollAnswer, RacingAStartIsAppliedKeepingTheWaitingFlag) {
     Fixture c;
-    ScriptedAnswer slow =
-        ScriptedAnswer::respond(200, payload_json(kLobbyA, "", R"(,"waiting_for_game_server":false)"));
-    slow.delay = std::chrono::milliseconds(1000);
-    c.service->script(R::PollLobby, slow);
+    c.service->script(R::PollLobby,
+                      ScriptedAnswer::held(200, payload_json(kLobbyA, "", R"(,"waiting_for_game_server":false)")));
     c.service->script(R::StartLobby, ScriptedAnswer::no_answer());
     c.in_lobby();
     c.advance(2);
@@ -280,6 +278,7 @@ TEST(PollAnswer, RacingAStartIsAppliedKeepingTheWaitingFlag) {
     c.context().waiting_for_game_server = true;  // as the start control does
     c.act(start);
     c.go(GameState::AwaitStartLobby);
+    c.service->release_held();
     ASSERT_TRUE(c.until([&] { return c.context().name == "Polled"; }));
     EXPECT_TRUE(c.log.contains(Level::Debug, "Applying lobby poll that raced a StartLobby"));
     EXPECT_TRUE(c.context().waiting_for_game_server);
@@ -289,12 +288,10 @@ TEST(PollAnswer, RacingAStartIsAppliedKeepingTheWaitingFlag) {
 
 TEST(JoinAnswer, AcceptedWithoutALobbyIdGoesBackToTheList) {
     Fixture c;
-    ScriptedAnswer slow = ScriptedAnswer::respond(200, "");
-    slow.delay = std::chrono::milliseconds(500);
-    c.service->script(R::JoinLobby, slow);
+    c.service->script(R::JoinLobby, ScriptedAnswer::respond(200, ""));
     c.go(SL);
     c.act(join);
-    c.context().lobby_id.reset();
+    c.context().lobby_id.reset();  // the answer is handled in a later frame
     c.go(GameState::AwaitJoinLobby);
     ASSERT_TRUE(c.until([&] { return c.pending() == PendingRequest::None; }));
     c.frames(2);
@@ -318,14 +315,13 @@ TEST(Dispatch, AnswersFromAnotherAddressAreIgnoredSilently) {
 // "Failed to create lobby".
 TEST(LateAnswers, AFailedListDoesNotEndAPendingCreate) {
     Fixture c;
-    ScriptedAnswer failed = ScriptedAnswer::respond(500, "");
-    failed.delay = std::chrono::milliseconds(1000);
-    c.service->script_once(R::ListLobbies, failed);
+    c.service->script_once(R::ListLobbies, ScriptedAnswer::held(500));
     c.service->script(R::CreateLobby, ScriptedAnswer::no_answer());
     c.go(SL);
     c.frame();
     c.act(create);
     c.go(GameState::AwaitCreateLobby);
+    c.service->release_held();
     ASSERT_TRUE(c.until([&] {
         return c.log.contains(Level::Debug, "Discarding late lobby list response while waiting for CreateLobby");
     }));
@@ -338,9 +334,7 @@ TEST(LateAnswers, AFailedListDoesNotEndAPendingCreate) {
 // A late 404 of a poll of the lobby the player has left must not end the next lobby's join.
 TEST(LateAnswers, APollOfALobbyLeftDoesNotEndTheNextJoin) {
     Fixture c;
-    ScriptedAnswer gone = ScriptedAnswer::respond(404, "");
-    gone.delay = std::chrono::milliseconds(2000);
-    c.service->script_once(R::PollLobby, gone);
+    c.service->script_once(R::PollLobby, ScriptedAnswer::held(404));
     c.service->script(R::LeaveLobby, ScriptedAnswer::respond(204, ""));
     c.service->script(R::JoinLobby, ScriptedAnswer::no_answer());
     c.in_lobby();
@@ -351,6 +345,7 @@ TEST(LateAnswers, APollOfALobbyLeftDoesNotEndTheNextJoin) {
     ASSERT_TRUE(c.until_state(SL));
     c.act([](auto& cx) { lobby::join_lobby_request(cx, uuid(kLobbyB), std::nullopt); });
     c.go(GameState::AwaitJoinLobby);
+    c.service->release_held();
     ASSERT_TRUE(c.until([&] { return c.log.contains_fragment("(404) while waiting for JoinLobby"); }));
     c.frames(3);
     EXPECT_EQ(c.state(), GameState::AwaitJoinLobby);
@@ -361,14 +356,13 @@ TEST(LateAnswers, APollOfALobbyLeftDoesNotEndTheNextJoin) {
 // The answer of the untracked leave shares the poll URL's prefix; it is not a poll answer.
 TEST(LateAnswers, ALeaveAnswerIsNotTakenForAPoll) {
     Fixture c;
-    ScriptedAnswer gone = ScriptedAnswer::respond(404, "");
-    gone.delay = std::chrono::milliseconds(1000);
-    c.service->script(R::LeaveLobby, gone);
+    c.service->script(R::LeaveLobby, ScriptedAnswer::held(404));
     c.service->script(R::StartLobby, ScriptedAnswer::no_answer());
     c.in_lobby();
     c.act([](auto& cx) { lobby::leave_lobby_request_untracked(cx, kA, uuid(kUser)); });
     c.act(start);
     c.go(GameState::AwaitStartLobby);
+    c.service->release_held();
     ASSERT_TRUE(c.until([&] { return c.log.contains_fragment("Unexpected lobby response"); }));
     EXPECT_TRUE(c.log.contains(Level::Warn, "Unexpected lobby response " + c.base_url + "/game-client/v1/lobbies/" +
                                                 kLobbyA + "/players/" + kUser + " (404) while waiting for StartLobby"));
@@ -381,9 +375,7 @@ TEST(LateAnswers, ALeaveAnswerIsNotTakenForAPoll) {
 // Join lobby X times out; X's late 200 arrives while the join of Y waits.
 TEST(LateAnswers, ALateJoinIsNotCreditedToTheNextJoin) {
     Fixture c;
-    ScriptedAnswer late = ScriptedAnswer::respond(200, "");
-    late.delay = std::chrono::milliseconds(2000);
-    c.service->script_once(R::JoinLobby, late);
+    c.service->script_once(R::JoinLobby, ScriptedAnswer::held(200));
     c.service->script(R::JoinLobby, ScriptedAnswer::no_answer());
     c.go(SL);
     c.act(join);
@@ -393,6 +385,8 @@ TEST(LateAnswers, ALateJoinIsNotCreditedToTheNextJoin) {
     ASSERT_EQ(c.state(), SL);
     c.act([](auto& cx) { lobby::join_lobby_request(cx, uuid(kLobbyB), std::nullopt); });
     c.go(GameState::AwaitJoinLobby);
+    ASSERT_TRUE(c.service->wait_for_requests(3, std::chrono::seconds(5)));
+    c.service->release_held();
     ASSERT_TRUE(c.until([&] { return c.log.contains_fragment("(200) while waiting for JoinLobby"); }));
     c.frames(3);
     EXPECT_EQ(c.state(), GameState::AwaitJoinLobby);

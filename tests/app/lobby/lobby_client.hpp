@@ -20,12 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "../client/app_fixture.hpp"
 #include "ecs/lobby/mod.hpp"
 #include "ecs/lobby/requests.hpp"
 #include "ecs/login/mod.hpp"
 #include "fake_lobby_service.hpp"
 #include "resources.hpp"
+#include "support/headless_client.hpp"
 #include "test_certs.hpp"
 
 namespace lobby_test {

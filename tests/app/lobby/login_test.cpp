@@ -152,9 +152,7 @@ TEST(SignInTimeout, EndsAfterSixtySecondsOfGameTimeAndForgetsThePassword) {
 // User A's sign-in times out; A's answer arrives while B's sign-in waits. It must not sign B in as A.
 TEST(SignInLateAnswer, IsNotCreditedToTheNextSignIn) {
     LobbyClient c;
-    ScriptedAnswer late = ScriptedAnswer::respond(200, token_json("token-of-a"));
-    late.delay = std::chrono::milliseconds(2000);  // longer than A's 60 s of game time take in real time
-    c.service->script_once(LobbyRoute::Authorize, late);
+    c.service->script_once(LobbyRoute::Authorize, ScriptedAnswer::held(200, token_json("token-of-a")));
     c.service->script(LobbyRoute::Authorize, ScriptedAnswer::no_answer());
     fill(c, "a", "pa");
     c.go(GameState::SignIn);
@@ -165,7 +163,7 @@ TEST(SignInLateAnswer, IsNotCreditedToTheNextSignIn) {
     c.frame();
     ASSERT_EQ(c.state(), GameState::AwaitSignIn);
     ASSERT_TRUE(c.service->wait_for_requests(2, std::chrono::seconds(5)));
-    // A's answer comes back in B's wait.
+    c.service->release_held();  // A's answer comes back in B's wait
     ASSERT_TRUE(c.until([&] { return c.log.contains_fragment("Dropping account answer"); }));
     c.frames(3);
     EXPECT_EQ(c.state(), GameState::AwaitSignIn);

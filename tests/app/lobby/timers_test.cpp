@@ -63,15 +63,14 @@ TEST(LobbyPoll, TwoSecondsAfterEntryThenEveryTwoSeconds) {
 
 TEST(LobbyPoll, StandsStillWhileASettingsChangeIsAwaitedAndResumesWhereItStood) {
     Fixture c;
-    ScriptedAnswer slow = ScriptedAnswer::respond(204, "");
-    slow.delay = std::chrono::milliseconds(1500);  // longer than the 200 frames below take in real time
-    c.service->script(LobbyRoute::UpdateSettings, slow);
+    c.service->script(LobbyRoute::UpdateSettings, ScriptedAnswer::held(204));
     c.in_lobby();
     c.frames(60);  // half-way to the first poll
     c.act([](auto& cx) { lobby::lobby_settings_request(cx, uuid(kLobbyA), {}); });
     const std::size_t polls = c.count_requests(kPoll);
     c.frames(200);  // far longer than a period
     EXPECT_EQ(c.count_requests(kPoll), polls);
+    c.service->release_held();
     ASSERT_TRUE(c.until([&] { return c.pending() != PendingRequest::UpdateSettings; }));
     const auto elapsed = c.world().resource<lobby::InLobbyPollTimer>().timer.elapsed();
     EXPECT_EQ(c.count_requests(kPoll), polls);

@@ -24,7 +24,7 @@ void init_if_absent(engine::App& app, R value = R{}) {
 
 }  // namespace
 
-void LobbyPlugin::build(engine::App& app) {
+void LobbyPlugin(engine::App& app) {
     init_if_absent<LobbyUpdateTimer>(app);
     init_if_absent<InLobbyPollTimer>(app);
     init_if_absent<resources::Lobbies>(app);
@@ -37,25 +37,22 @@ void LobbyPlugin::build(engine::App& app) {
 
     const auto in = game_state::run_in_game_state;
     using engine::Phase;
-    app.add_system(Phase::Update, request_lobbies, "request_lobbies").run_if(in(GameState::ShowLobbies));
-    app.add_system(Phase::Update, responses::dispatch, "responses::dispatch").run_if(in_lobby_states());
-    app.add_system(Phase::Update, responses::transport_error, "responses::transport_error").run_if(in_lobby_states());
+    app.add_system<request_lobbies>(Phase::Update).run_if(in(GameState::ShowLobbies));
+    app.add_system<responses::dispatch>(Phase::Update).run_if(in_lobby_states());
+    app.add_system<responses::transport_error>(Phase::Update).run_if(in_lobby_states());
     for (GameState waiting : {GameState::AwaitCreateLobby, GameState::AwaitJoinLobby, GameState::AwaitLeaveLobby,
                               GameState::AwaitStartLobby}) {
-        app.add_system(Phase::Update, await_lobby_request,
-                       std::string("await_lobby_request (") + std::string(game_state::name(waiting)) + ")")
-            .run_if(in(waiting));
+        app.add_system<await_lobby_request>(Phase::Update).run_if(in(waiting));
     }
-    app.add_system(Phase::Update, poll_current_lobby, "poll_current_lobby").run_if(in(GameState::InLobby));
-    app.add_system(Phase::Update, await_settings_request, "await_settings_request").run_if(in(GameState::InLobby));
-    app.add_system(Phase::Update, connect_when_game_server_ready, "connect_when_game_server_ready")
-        .run_if(in(GameState::InLobby));
+    app.add_system<poll_current_lobby>(Phase::Update).run_if(in(GameState::InLobby));
+    app.add_system<await_settings_request>(Phase::Update).run_if(in(GameState::InLobby));
+    app.add_system<connect_when_game_server_ready>(Phase::Update).run_if(in(GameState::InLobby));
 
     // The screens add their spawn and refresh systems to these states themselves.
-    app.on_enter(GameState::ShowLobbies, leave_started_lobby, "leave_started_lobby");
-    app.on_enter(GameState::ShowLobbies, reset_lobby_context, "reset_lobby_context").after("leave_started_lobby");
-    app.on_enter(GameState::ShowLobbies, refresh_lobbies, "refresh_lobbies").after("leave_started_lobby");
-    app.on_enter(GameState::InLobby, enter_in_lobby, "enter_in_lobby");
+    app.on_enter<leave_started_lobby>(GameState::ShowLobbies);
+    app.on_enter<reset_lobby_context>(GameState::ShowLobbies).after(leave_started_lobby);
+    app.on_enter<refresh_lobbies>(GameState::ShowLobbies).after(leave_started_lobby);
+    app.on_enter<enter_in_lobby>(GameState::InLobby);
 }
 
 void refresh_lobbies(engine::SystemContext& cx) {

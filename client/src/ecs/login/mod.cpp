@@ -18,21 +18,18 @@ using game_state::GameState;
 using resources::LoginCredentials;
 using resources::NotificationMessage;
 
-void LoginPlugin::build(engine::App& app) {
+void LoginPlugin(engine::App& app) {
     if (!app.world().has_resource<LoginCredentials>()) app.insert_resource(LoginCredentials{});
     const auto in = game_state::run_in_game_state;
-    app.add_system(engine::Phase::Update, request_login, "request_login").run_if(in(GameState::SignIn));
-    app.add_system(engine::Phase::Update, request_register, "request_register").run_if(in(GameState::Register));
-    app.add_system(engine::Phase::Update, await_login, "await_login").run_if(in(GameState::AwaitSignIn));
-    app.add_system(engine::Phase::Update, handle_login_response, "handle_login_response")
-        .run_if(in(GameState::AwaitSignIn));
-    app.add_system(engine::Phase::Update, handle_response_error, "handle_response_error")
-        .run_if(in(GameState::AwaitSignIn));
-    app.add_system(engine::Phase::Update, await_register, "await_register").run_if(in(GameState::AwaitRegister));
-    app.add_system(engine::Phase::Update, handle_register_response, "handle_register_response")
-        .run_if(in(GameState::AwaitRegister));
-    app.add_system(engine::Phase::Update, handle_response_error, "handle_response_error (register)")
-        .run_if(in(GameState::AwaitRegister));
+    using engine::Phase;
+    app.add_system<request_login>(Phase::Update).run_if(in(GameState::SignIn));
+    app.add_system<request_register>(Phase::Update).run_if(in(GameState::Register));
+    app.add_system<await_login>(Phase::Update).run_if(in(GameState::AwaitSignIn));
+    app.add_system<handle_login_response>(Phase::Update).run_if(in(GameState::AwaitSignIn));
+    app.add_system<handle_response_error>(Phase::Update).run_if(in(GameState::AwaitSignIn));
+    app.add_system<await_register>(Phase::Update).run_if(in(GameState::AwaitRegister));
+    app.add_system<handle_register_response>(Phase::Update).run_if(in(GameState::AwaitRegister));
+    app.add_system<handle_response_error>(Phase::Update).run_if(in(GameState::AwaitRegister));
     // The screens of these states are registered by the screens' own code.
 }
 
