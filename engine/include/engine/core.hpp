@@ -1,6 +1,6 @@
 #pragma once
 // The engine core: world, queries, commands, systems, schedules, states, messages, observers, time,
-// timers, assets and logging.
+// timers, assets, maths types and logging.
 
 #include "engine/core/app.hpp"
 #include "engine/core/asset.hpp"
@@ -10,6 +10,7 @@
 #include "engine/core/fwd.hpp"
 #include "engine/core/hierarchy.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/math.hpp"
 #include "engine/core/message.hpp"
 #include "engine/core/mut.hpp"
 #include "engine/core/name.hpp"

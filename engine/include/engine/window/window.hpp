@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/core/app.hpp"
-#include "engine/render/math.hpp"
+#include "engine/core/math.hpp"
 #include "engine/window/input.hpp"
 
 namespace engine {
