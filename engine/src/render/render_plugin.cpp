@@ -4,7 +4,7 @@
 
 #include "engine/core/asset.hpp"
 #include "engine/core/log.hpp"
-#include "engine/window/sdl_window.hpp"
+#include "engine/window/surface.hpp"
 #include "world_access.hpp"
 
 namespace engine {
@@ -169,8 +169,9 @@ void RenderPlugin::build(App& app) {
     app.init_resource<UiDrawList>();
     World& w = app.world();
     RenderState state;
-    if (auto pw = w.get_resource_mut<PlatformWindow>(); pw && pw.bypass_change_detection().window) {
-        auto made = make_gl_backend(pw.bypass_change_detection().window);
+    if (const auto* ws = w.get_resource<WindowSurface>();
+        ws != nullptr && ws->surface && ws->surface->has_gl_context()) {
+        auto made = make_gl_backend(ws->surface);
         if (auto* b = std::get_if<std::unique_ptr<RenderBackend>>(&made))
             state.backend = std::move(*b);
         else
