@@ -4,6 +4,7 @@
 
 #include "engine/core/app.hpp"
 #include "engine/core/asset.hpp"
+#include "engine/core/asset_loader.hpp"
 #include "engine/core/commands.hpp"
 #include "engine/core/entity.hpp"
 #include "engine/core/exit.hpp"
