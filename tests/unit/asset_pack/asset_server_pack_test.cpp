@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assets/theme.hpp"
+#include "assets/zip_asset_reader.hpp"
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/assets/asset_server.hpp"
 #include "engine/audio/audio.hpp"
@@ -20,7 +21,6 @@
 #include "engine/render/font.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/render_plugin.hpp"
-#include "zip_asset_reader.hpp"
 
 namespace {
 
