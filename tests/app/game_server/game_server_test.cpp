@@ -2,10 +2,12 @@
 // the fake game server over QUIC on loopback.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <engine/core/log.hpp>
 #include <engine/core/query.hpp>
 #include <engine/net/quic.hpp>
 #include <engine/ui/text.hpp>
+#include <limits>
 #include <model/model.hpp>
 #include <model/universe.hpp>
 #include <model/user.hpp>
@@ -61,8 +63,10 @@ protected:
     void TearDown() override { ::unsetenv("SSL_CERT_FILE"); }
 
     // Starts the fake server with the test certificate (or another pair).
-    void start_server(const std::filesystem::path& cert = {}, const std::filesystem::path& key = {}) {
+    void start_server(const std::filesystem::path& cert = {}, const std::filesystem::path& key = {},
+                      const std::string& host = "127.0.0.1") {
         fakes::FakeGameServerOptions o;
+        o.host = host;
         o.cert_file = (cert.empty() ? certs_->server_cert : cert).string();
         o.key_file = (key.empty() ? certs_->server_key : key).string();
         auto started = fakes::FakeGameServer::start(o);
@@ -212,6 +216,14 @@ TEST_F(GameServerTest, TheRoadFromConnectingToTheGame) {
     EXPECT_EQ(count<client::components::OwnUserEntity>(), 1u);
     EXPECT_FALSE(world().has_resource<res::SelectedShipType>());
     EXPECT_TRUE(notified().empty());
+}
+
+TEST_F(GameServerTest, AnIpv6LiteralConnectsWithoutALookup) {
+    start_server({}, {}, "::1");
+    connect("::1");
+    EXPECT_FALSE(world().has_resource<client::ecs::game::network::PendingLookup>());
+    ASSERT_TRUE(reach(GameState::FactionSelection));
+    EXPECT_EQ(count_received(kLogin), 1u);
 }
 
 TEST_F(GameServerTest, AnUnresolvableHostFallsBackWithItsNotification) {
@@ -410,6 +422,37 @@ TEST_F(GameServerTest, AJoinAndALaunchWithoutAnswerTimeOutBackToTheirScreens) {
     EXPECT_EQ(world().resource<res::MessageBuffer>().messages.front().text,
               "Launching the ship timed out, choose a ship again.");
     EXPECT_FALSE(world().has_resource<res::SelectedShipType>());
+}
+
+TEST_F(GameServerTest, ANonFiniteEchoLeavesTheRoundTripAlone) {
+    start_server();
+    connect("127.0.0.1");
+    ASSERT_TRUE(reach(GameState::FactionSelection));
+    fakes::FakeGameServerKnobs knobs;
+    knobs.answer_ping = false;
+    server->set_knobs(knobs);
+    client.frames(10);
+    const double before = world().resource<res::RoundTripTime>().value;
+    server->send_to_all(sp::Pong{std::nan("")});
+    server->send_to_all(sp::Pong{std::numeric_limits<double>::infinity()});
+    server->send_to_all(sp::Pong{-std::numeric_limits<double>::infinity()});
+    server->send_to_all(sp::Message{"after the echoes", sp::Faction::Team1});
+    ASSERT_TRUE(step_until([&] {
+        const auto& messages = world().resource<res::MessageBuffer>().messages;
+        return !messages.empty() && messages.front().text == "after the echoes";
+    }));
+    client.frames(2);
+    EXPECT_EQ(world().resource<res::RoundTripTime>().value, before);
+}
+
+TEST_F(GameServerTest, TheLossHandlerIsTheLastConnectionSystemOfTheFixedStep) {
+    const auto order = client.app->system_order(engine::Phase::FixedUpdate);
+    const auto at = [&](const std::string& name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
+    ASSERT_LT(at("handle_disconnect"), static_cast<std::ptrdiff_t>(order.size()));
+    for (const char* other : {"handle_connection", "login", "handle_client_events", "publish_quic_events"})
+        EXPECT_LT(at(other), at("handle_disconnect")) << other;
 }
 
 TEST_F(GameServerTest, MessagesQueuedWhileNotConnectedAreDropped) {

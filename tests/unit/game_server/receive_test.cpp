@@ -115,4 +115,22 @@ TEST(ServerStateCaches, TheLastMessagePerIdAndCacheWins) {
     EXPECT_TRUE(caches.empty());
 }
 
+TEST(ServerAddress, TheFirstIpv4AddressElseTheFirstOfAny) {
+    using engine::net::SocketAddress;
+    const auto v4a = *SocketAddress::parse("10.0.0.1", 1);
+    const auto v4b = *SocketAddress::parse("10.0.0.2", 1);
+    const auto v6a = *SocketAddress::parse("fe80::1", 1);
+    const auto v6b = *SocketAddress::parse("fe80::2", 1);
+    struct Case {
+        std::vector<SocketAddress> found;
+        std::optional<SocketAddress> chosen;
+    } cases[] = {
+        {{v6a, v4a, v6b, v4b}, v4a},
+        {{v6b, v6a}, v6b},
+        {{v4b}, v4b},
+        {{}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(choose_server_address(c.found), c.chosen);
+}
+
 }  // namespace

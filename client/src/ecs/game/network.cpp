@@ -86,20 +86,19 @@ void no_address(engine::SystemContext& cx, const std::string& host) {
     go_to_fallback(cx);
 }
 
-// The first IPv4 address, else the first of any family.
-std::optional<SocketAddress> choose_address(const std::vector<SocketAddress>& addresses) {
-    for (const auto& a : addresses) {
-        if (!a.is_ipv6()) return a;
-    }
-    if (addresses.empty()) return std::nullopt;
-    return addresses.front();
-}
-
 engine::Duration fixed_delta(engine::SystemContext& cx) {
     return cx.resource<engine::Time<>>().delta();
 }
 
 }  // namespace
+
+std::optional<SocketAddress> choose_server_address(const std::vector<SocketAddress>& found) {
+    for (const auto& a : found) {
+        if (!a.is_ipv6()) return a;
+    }
+    if (found.empty()) return std::nullopt;
+    return found.front();
+}
 
 GameState fallback_state(const engine::World& world) {
     const auto* lobby = world.get_resource<resources::LobbyContext>();
@@ -150,7 +149,7 @@ void handle_connection(engine::SystemContext& cx) {
             if (const auto* error = std::get_if<std::string>(&answer.result)) {
                 engine::log::warn("Failed to resolve {}: {}", host, *error);
             } else {
-                address = choose_address(std::get<std::vector<SocketAddress>>(answer.result));
+                address = choose_server_address(std::get<std::vector<SocketAddress>>(answer.result));
             }
             if (!address) {
                 no_address(cx, host);

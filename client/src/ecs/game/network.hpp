@@ -15,6 +15,7 @@
 #include <packets/server_packets.hpp>
 #include <shared/tick_counter.hpp>
 #include <string>
+#include <vector>
 
 #include "game_state.hpp"
 
@@ -70,6 +71,9 @@ void handle_client_events(engine::SystemContext& cx);
 void leave_game_server(engine::SystemContext& cx);
 // Post-update: drains the received messages into the caches, the round trip, the tick clock and the messages.
 void handle_server_messages(engine::SystemContext& cx);
+
+// The address to connect to from a lookup's results: the first IPv4 address, else the first of any family.
+std::optional<engine::net::SocketAddress> choose_server_address(const std::vector<engine::net::SocketAddress>& found);
 
 // Puts a state message into its cache under its id, replacing an earlier one; false for other messages.
 bool cache_server_message(resources::ServerState& caches, const packets::server_packets::ServerPackets& packet);

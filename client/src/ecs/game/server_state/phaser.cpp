@@ -4,7 +4,6 @@
 #include <engine/core/name.hpp>
 #include <engine/core/query.hpp>
 #include <model/model.hpp>
-#include <unordered_map>
 
 #include "components.hpp"
 #include "ecs/game/server_state/mod.hpp"
@@ -17,10 +16,16 @@ namespace sp = packets::server_packets;
 void handle_server_state_phaser(engine::SystemContext& cx) {
     const auto& cache = cx.resource<resources::ServerState>().phasers;
     if (cache.empty()) return;
-    std::unordered_map<std::uint32_t, engine::Entity> known;
-    known.reserve(cache.size());
+    auto& world = cx.world();
+    auto& known = cx.local<IdIndex>();
+    known.clear();
     for (auto [e, id] : cx.query<engine::Entity, const model::NetworkEntityId>(engine::With<components::Phaser>{}))
-        known.emplace(id.value, e);
+        known.add(id.value, e);
+    known.sort();
+    if (const auto n = known.count_missing(cache); n > 0) {
+        world.reserve<engine::Name, components::GameElement, model::RemainingLifetime, components::Phaser,
+                      model::NetworkEntityId>(n);
+    }
     auto commands = cx.commands();
     for (const auto& [key, packet] : cache) {
         const auto* p = std::get_if<sp::Phaser>(&packet);
@@ -30,8 +35,9 @@ void handle_server_state_phaser(engine::SystemContext& cx) {
         }
         const components::Phaser phaser{{p->position.x, p->position.y}, p->owner_id};
         const model::RemainingLifetime lifetime{model::Duration::from_millis(p->lifetime)};
-        if (auto it = known.find(p->id); it != known.end()) {
-            commands.entity(it->second).insert(phaser, lifetime);
+        if (auto found = known.find(p->id)) {
+            auto entity = commands.entity(*found);
+            write_components(world, entity, phaser, lifetime);
             continue;
         }
         if (p->lifetime < SHORTEST_NEW_LIFETIME_MS) {

@@ -5,7 +5,6 @@
 #include <engine/core/query.hpp>
 #include <model/model.hpp>
 #include <model/universe.hpp>
-#include <unordered_map>
 
 #include "components.hpp"
 #include "ecs/game/server_state/mod.hpp"
@@ -18,10 +17,16 @@ namespace sp = packets::server_packets;
 void handle_server_state_planets(engine::SystemContext& cx) {
     const auto& cache = cx.resource<resources::ServerState>().planets;
     if (cache.empty()) return;
-    std::unordered_map<std::uint32_t, engine::Entity> known;
-    known.reserve(cache.size());
+    auto& world = cx.world();
+    auto& known = cx.local<IdIndex>();
+    known.clear();
     for (auto [e, id] : cx.query<engine::Entity, const model::NetworkEntityId>(engine::With<model::universe::Planet>{}))
-        known.emplace(id.value, e);
+        known.add(id.value, e);
+    known.sort();
+    if (const auto n = known.count_missing(cache); n > 0) {
+        world.reserve<engine::Name, model::universe::Planet, model::faction::Faction, model::moving::Position,
+                      model::Armies, model::NetworkEntityId, components::GameElement>(n);
+    }
     auto commands = cx.commands();
     for (const auto& [key, packet] : cache) {
         const auto* p = std::get_if<sp::Planet>(&packet);
@@ -30,8 +35,9 @@ void handle_server_state_planets(engine::SystemContext& cx) {
             continue;
         }
         model::universe::Planet planet{p->name, p->flags};
-        if (auto it = known.find(p->id); it != known.end()) {
-            commands.entity(it->second).insert(std::move(planet), p->faction, p->position, model::Armies{p->armies});
+        if (auto found = known.find(p->id)) {
+            auto entity = commands.entity(*found);
+            write_components(world, entity, std::move(planet), p->faction, p->position, model::Armies{p->armies});
             continue;
         }
         engine::log::info("Spawn new entity for planet {}", p->name);

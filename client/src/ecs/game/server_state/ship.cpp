@@ -8,7 +8,6 @@
 #include <model/model.hpp>
 #include <model/ship.hpp>
 #include <model/user.hpp>
-#include <unordered_map>
 
 #include "components.hpp"
 #include "ecs/game/server_state/mod.hpp"
@@ -54,6 +53,14 @@ void insert_all(engine::EntityCommands& entity, Tuple&& components) {
     std::apply([&](auto&&... c) { entity.insert(std::move(c)...); }, std::forward<Tuple>(components));
 }
 
+template <class Tuple>
+void write_all(engine::World& world, engine::EntityCommands& entity, Tuple&& components) {
+    std::apply([&](auto&&... c) { write_components(world, entity, std::move(c)...); }, std::forward<Tuple>(components));
+}
+
+struct UserIndex : IdIndex {};
+struct ShipIndex : IdIndex {};
+
 struct ShipUpdate {
     engine::World& world;
     engine::EntityCommands entity;
@@ -64,14 +71,14 @@ struct ShipUpdate {
         if (m.shipstatus.contains(ShipStatusSet::DOCKED) && world.has<model::ship::Docked>(entity.id())) return;
         const auto* local = world.get<Position>(entity.id());
         const Position server = m.position;
-        entity.insert(local != nullptr ? sync_server_position(*local, server, m.velocity) : server,
-                      Direction{m.direction});
+        write_components(world, entity, local != nullptr ? sync_server_position(*local, server, m.velocity) : server,
+                         Direction{m.direction});
     }
     void operator()(const sp::HiddenShip& m) {
         entity.remove<Position>();
         entity.remove<Velocity>();
-        entity.insert(m.shipstatus, model::RemainingLifetime{SHIP_LIFETIME}, model::combat::KillCount{m.kills},
-                      model::Armies{m.armies}, engine::Visibility::Hidden);
+        write_components(world, entity, m.shipstatus, model::RemainingLifetime{SHIP_LIFETIME},
+                         model::combat::KillCount{m.kills}, model::Armies{m.armies}, engine::Visibility::Hidden);
     }
     void operator()(const sp::OtherShip& m) {
         entity.insert(m.shipstatus, model::RemainingLifetime{SHIP_LIFETIME},
@@ -80,8 +87,8 @@ struct ShipUpdate {
         place(m);
     }
     void operator()(const sp::OwnShip& m) {
-        entity.insert(m.shipstatus, model::RemainingLifetime{SHIP_LIFETIME});
-        insert_all(entity, own_ship_components(m));
+        write_components(world, entity, m.shipstatus, model::RemainingLifetime{SHIP_LIFETIME});
+        write_all(world, entity, own_ship_components(m));
         place(m);
     }
     template <class Other>
@@ -133,14 +140,22 @@ void handle_server_state_ships(engine::SystemContext& cx) {
     const auto& cache = cx.resource<resources::ServerState>().ships;
     if (cache.empty()) return;
     auto& world = cx.world();
-    std::unordered_map<std::uint32_t, engine::Entity> users;
+    auto& users = cx.local<UserIndex>();
+    users.clear();
     for (auto [e, id] : cx.query<engine::Entity, const model::NetworkEntityId>(engine::With<model::user::Username>{}))
-        users.emplace(id.value, e);
-    std::unordered_map<std::uint32_t, engine::Entity> ships;
-    ships.reserve(cache.size());
+        users.add(id.value, e);
+    users.sort();
+    auto& ships = cx.local<ShipIndex>();
+    ships.clear();
     for (auto [e, id] : cx.query<engine::Entity, const model::NetworkEntityId>(engine::With<model::ship::ShipType>{},
                                                                                engine::With<model::Link>{}))
-        ships.emplace(id.value, e);
+        ships.add(id.value, e);
+    ships.sort();
+    if (const auto n = ships.count_missing(cache); n > 0) {
+        world.reserve<engine::Name, components::GameElement, model::NetworkEntityId, model::Link, Faction,
+                      ShipStatusSet, model::ship::ShipType, model::RemainingLifetime, Position, Direction, Velocity,
+                      model::combat::KillCount, model::Armies, engine::Visibility, components::ShieldPercent>(n);
+    }
 
     auto commands = cx.commands();
     for (const auto& [key, packet] : cache) {
@@ -149,18 +164,18 @@ void handle_server_state_ships(engine::SystemContext& cx) {
             continue;
         }
         const auto user = users.find(user_id_of(packet));
-        if (user == users.end()) continue;
+        if (!user) continue;
         with_ship(packet, [&](const auto& m) {
-            if (auto known = ships.find(m.id); known != ships.end()) {
-                const auto* type = world.get<model::ship::ShipType>(known->second);
+            if (auto known = ships.find(m.id)) {
+                const auto* type = world.get<model::ship::ShipType>(*known);
                 if (type == nullptr) {
                     engine::log::warn("Received ship update: unexpected, local entity suddenly no longer found");
                     return;
                 }
-                auto entity = commands.entity(known->second);
+                auto entity = commands.entity(*known);
                 if (m.shipstatus.contains(ShipStatusSet::DESTROYED)) {
-                    entity.insert(m.shipstatus, components::Destroyed{}, components::ShieldPercent{0},
-                                  components::HullPercent{0});
+                    write_components(world, entity, m.shipstatus, components::Destroyed{}, components::ShieldPercent{0},
+                                     components::HullPercent{0});
                     return;
                 }
                 if (m.shiptype != *type) {
@@ -172,11 +187,11 @@ void handle_server_state_ships(engine::SystemContext& cx) {
                 return;
             }
             if (m.shipstatus.contains(ShipStatusSet::DESTROYED)) return;
-            const auto* owner_faction = world.get<Faction>(user->second);
+            const auto* owner_faction = world.get<Faction>(*user);
             const Faction faction = owner_faction != nullptr ? *owner_faction : Faction::Neutral;
             if (faction == Faction::Unknown) return;
             auto entity = commands.spawn(engine::Name{"Ship " + std::to_string(m.id)}, components::GameElement{},
-                                         model::NetworkEntityId{m.id}, model::Link{user->second}, faction, m.shipstatus,
+                                         model::NetworkEntityId{m.id}, model::Link{*user}, faction, m.shipstatus,
                                          m.shiptype, model::RemainingLifetime{SHIP_LIFETIME});
             ShipSpawn spawn{entity};
             spawn(m);

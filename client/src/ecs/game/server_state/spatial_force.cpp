@@ -4,7 +4,6 @@
 #include <engine/core/name.hpp>
 #include <engine/core/query.hpp>
 #include <model/model.hpp>
-#include <unordered_map>
 
 #include "components.hpp"
 #include "ecs/game/server_state/mod.hpp"
@@ -18,11 +17,12 @@ void handle_server_state_spatial_force(engine::SystemContext& cx) {
     const auto& cache = cx.resource<resources::ServerState>().spatial_force;
     if (cache.empty()) return;
     auto& world = cx.world();
-    std::unordered_map<std::uint32_t, engine::Entity> known;
-    known.reserve(cache.size());
+    auto& known = cx.local<IdIndex>();
+    known.clear();
     for (auto [e, id] :
          cx.query<engine::Entity, const model::NetworkEntityId>(engine::With<components::SpatialForceBeam>{}))
-        known.emplace(id.value, e);
+        known.add(id.value, e);
+    known.sort();
     auto commands = cx.commands();
     for (const auto& [key, packet] : cache) {
         const auto* b = std::get_if<sp::SpatialForceBeam>(&packet);
@@ -32,12 +32,12 @@ void handle_server_state_spatial_force(engine::SystemContext& cx) {
         }
         const components::SpatialForceBeam beam{{b->position.x, b->position.y}, b->owner_id, b->kind};
         const model::RemainingLifetime lifetime{model::Duration::from_millis(b->lifetime)};
-        if (auto it = known.find(b->id); it != known.end()) {
-            if (auto stored = world.get_mut<components::SpatialForceBeam>(it->second)) stored.set_if_neq(beam);
-            if (auto stored = world.get_mut<model::RemainingLifetime>(it->second)) {
+        if (auto found = known.find(b->id)) {
+            if (auto stored = world.get_mut<components::SpatialForceBeam>(*found)) stored.set_if_neq(beam);
+            if (auto stored = world.get_mut<model::RemainingLifetime>(*found)) {
                 stored.set_if_neq(lifetime);
             } else {
-                commands.entity(it->second).insert(lifetime);
+                commands.entity(*found).insert(lifetime);
             }
             continue;
         }

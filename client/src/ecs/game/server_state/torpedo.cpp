@@ -5,7 +5,6 @@
 #include <engine/core/query.hpp>
 #include <model/model.hpp>
 #include <model/torpedo.hpp>
-#include <unordered_map>
 
 #include "components.hpp"
 #include "ecs/game/server_state/mod.hpp"
@@ -24,10 +23,16 @@ void handle_server_state_torpedos(engine::SystemContext& cx) {
     const auto& cache = cx.resource<resources::ServerState>().torpedos;
     if (cache.empty()) return;
     auto& world = cx.world();
-    std::unordered_map<std::uint32_t, engine::Entity> known;
-    known.reserve(cache.size());
+    auto& known = cx.local<IdIndex>();
+    known.clear();
     for (auto [e, id] : cx.query<engine::Entity, const model::NetworkEntityId>(engine::With<Torpedo>{}))
-        known.emplace(id.value, e);
+        known.add(id.value, e);
+    known.sort();
+    if (const auto n = known.count_missing(cache); n > 0) {
+        world.reserve<engine::Name, components::GameElement, model::RemainingLifetime, model::faction::Faction,
+                      model::torpedo::TorpedoOwnerNetworkEntityId, Position, Direction, Velocity, Torpedo,
+                      model::NetworkEntityId>(n);
+    }
     auto commands = cx.commands();
     for (const auto& [key, packet] : cache) {
         const auto* t = std::get_if<sp::Torpedo>(&packet);
@@ -35,18 +40,21 @@ void handle_server_state_torpedos(engine::SystemContext& cx) {
             engine::log::warn("Strangely, server_state.torpedos cache contained a wrong packet");
             continue;
         }
-        const auto it = known.find(t->id);
+        const auto found = known.find(t->id);
         if (t->status != TorpedoStatus::Armed) {
-            if (it != known.end()) commands.entity(it->second).insert(components::Destroyed{}, Torpedo{t->status});
+            if (found) {
+                auto entity = commands.entity(*found);
+                write_components(world, entity, components::Destroyed{}, Torpedo{t->status});
+            }
             continue;
         }
-        if (it != known.end()) {
-            const auto* local = world.get<Position>(it->second);
+        if (found) {
+            const auto* local = world.get<Position>(*found);
             const Position position =
                 local != nullptr ? sync_server_position(*local, t->position, t->velocity) : t->position;
-            commands.entity(it->second)
-                .insert(model::RemainingLifetime{model::Duration::from_millis(t->lifetime)}, position,
-                        Direction{t->direction}, Velocity{t->velocity}, Torpedo{TorpedoStatus::Armed});
+            auto entity = commands.entity(*found);
+            write_components(world, entity, model::RemainingLifetime{model::Duration::from_millis(t->lifetime)},
+                             position, Direction{t->direction}, Velocity{t->velocity}, Torpedo{TorpedoStatus::Armed});
             continue;
         }
         const char* kind = t->is_plasma ? "Plasma" : "Torpedo";

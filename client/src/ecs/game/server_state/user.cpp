@@ -6,7 +6,6 @@
 #include <model/combat.hpp>
 #include <model/model.hpp>
 #include <model/user.hpp>
-#include <unordered_map>
 
 #include "components.hpp"
 #include "ecs/game/server_state/mod.hpp"
@@ -28,10 +27,12 @@ std::string debug_name(const std::string& name) {
 void handle_server_state_users(engine::SystemContext& cx) {
     const auto& cache = cx.resource<resources::ServerState>().players;
     if (cache.empty()) return;
-    std::unordered_map<std::uint32_t, engine::Entity> known;
-    known.reserve(cache.size());
+    auto& known = cx.local<IdIndex>();
+    known.clear();
     for (auto [e, id] : cx.query<engine::Entity, const model::NetworkEntityId>(engine::With<model::user::Username>{}))
-        known.emplace(id.value, e);
+        known.add(id.value, e);
+    known.sort();
+    auto& world = cx.world();
     const bool own_known = cx.resource<resources::OwnId>().id.has_value();
     auto commands = cx.commands();
     for (const auto& [key, packet] : cache) {
@@ -45,9 +46,9 @@ void handle_server_state_users(engine::SystemContext& cx) {
         auto components = std::make_tuple(
             model::user::Username{info.name}, info.faction, model::combat::TotalKillCount{player->kills_total},
             model::combat::TotalLossCount{player->loss_total}, model::RemainingLifetime{USER_LIFETIME});
-        if (auto it = known.find(info.id); it != known.end()) {
-            auto entity = commands.entity(it->second);
-            std::apply([&](auto&&... c) { entity.insert(std::move(c)...); }, std::move(components));
+        if (auto found = known.find(info.id)) {
+            auto entity = commands.entity(*found);
+            std::apply([&](auto&&... c) { write_components(world, entity, std::move(c)...); }, std::move(components));
             // An own user first seen while the own id was unknown becomes the own user now.
             if (own && !own_known) {
                 entity.insert(components::OwnUserEntity{});
