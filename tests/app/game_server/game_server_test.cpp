@@ -64,9 +64,10 @@ protected:
 
     // Starts the fake server with the test certificate (or another pair).
     void start_server(const std::filesystem::path& cert = {}, const std::filesystem::path& key = {},
-                      const std::string& host = "127.0.0.1") {
+                      const std::string& host = "127.0.0.1", const std::string& alpn = "kelva/1") {
         fakes::FakeGameServerOptions o;
         o.host = host;
+        o.alpn = alpn;
         o.cert_file = (cert.empty() ? certs_->server_cert : cert).string();
         o.key_file = (key.empty() ? certs_->server_key : key).string();
         auto started = fakes::FakeGameServer::start(o);
@@ -266,6 +267,16 @@ TEST_F(GameServerTest, CertificatesThatFailVerificationFailTheConnection) {
         EXPECT_EQ(count_received(kLogin), 0u);
         EXPECT_TRUE(connections().empty());
     }
+}
+
+TEST_F(GameServerTest, AServerRefusingTheProtocolIsReportedWithTheErrorCodesName) {
+    start_server({}, {}, "127.0.0.1", "other/1");
+    engine::log::Capture log;
+    connect("127.0.0.1");
+    ASSERT_TRUE(reach(GameState::InLobby));
+    EXPECT_TRUE(
+        log.contains_fragment("Connection failed: closed by the server with CRYPTO_ERROR (NO_APPLICATION_PROTOCOL)"));
+    EXPECT_TRUE(was_notified("Connection to the game server failed"));
 }
 
 TEST_F(GameServerTest, ASilentServerFailsTheHandshake) {
