@@ -54,10 +54,13 @@ protected:
         ::setenv("KELVA_ASSETS_PATH", kAssetRoot.c_str(), 1);
         ASSERT_TRUE(client.start());
         client.app->insert_resource(Notified{});
-        client.app->add_system(engine::Phase::Last, [](engine::SystemContext& cx) {
-            for (const auto& n : cx.read<res::NotificationMessage>())
-                cx.resource_mut<Notified>()->texts.push_back(n.get().text);
-        });
+        client.app->add_system(
+            engine::Phase::Last,
+            [](engine::SystemContext& cx) {
+                for (const auto& n : cx.read<res::NotificationMessage>())
+                    cx.resource_mut<Notified>()->texts.push_back(n.get().text);
+            },
+            "record_notifications");
         ASSERT_TRUE(client.run_until_state(GameState::PreAuthentication));
     }
     void TearDown() override { ::unsetenv("SSL_CERT_FILE"); }
@@ -461,9 +464,11 @@ TEST_F(GameServerTest, TheLossHandlerIsTheLastConnectionSystemOfTheFixedStep) {
     const auto at = [&](const std::string& name) {
         return std::find(order.begin(), order.end(), name) - order.begin();
     };
-    ASSERT_LT(at("handle_disconnect"), static_cast<std::ptrdiff_t>(order.size()));
-    for (const char* other : {"handle_connection", "login", "handle_client_events", "publish_quic_events"})
-        EXPECT_LT(at(other), at("handle_disconnect")) << other;
+    const std::string network = "client::ecs::game::network::";
+    ASSERT_LT(at(network + "handle_disconnect"), static_cast<std::ptrdiff_t>(order.size()));
+    for (const std::string& other : {network + "handle_connection", network + "login", network + "handle_client_events",
+                                     std::string("engine::net::publish_quic_events")})
+        EXPECT_LT(at(other), at(network + "handle_disconnect")) << other;
 }
 
 TEST_F(GameServerTest, MessagesQueuedWhileNotConnectedAreDropped) {

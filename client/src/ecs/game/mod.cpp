@@ -5,9 +5,9 @@
 
 namespace client::ecs::game {
 
-void GamePlugin::build(engine::App& app) {
-    app.add_plugin(network::NetworkPlugin{});
-    app.add_plugin(server_state::ServerStatePlugin{});
+void GamePlugin(engine::App& app) {
+    app.add_plugin(network::NetworkPlugin);
+    app.add_plugin(server_state::ServerStatePlugin);
 }
 
 }  // namespace client::ecs::game
