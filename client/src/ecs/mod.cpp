@@ -8,6 +8,7 @@
 #include "ecs/assets.hpp"
 #include "ecs/audio.hpp"
 #include "ecs/camera.hpp"
+#include "ecs/game/mod.hpp"
 #include "ecs/input.hpp"
 #include "ecs/messages.hpp"
 #include "ecs/music.hpp"
@@ -43,6 +44,7 @@ void ClientPlugin::build(engine::App& app) {
     app.add_plugin(music::MusicPlugin{});
     app.add_plugin(settings::SettingsPlugin{});
     app.add_plugin(messages::MessagesPlugin{});
+    app.add_plugin(game::GamePlugin{});
     app.add_system(engine::Phase::Startup, camera::spawn_ui_camera, "spawn_ui_camera");
     app.add_system(engine::Phase::Update, switch_game_state, "switch_game_state")
         .run_if(engine::resource_exists<SwitchGameStateTimer>());
