@@ -9,7 +9,7 @@
 #include <engine/render/text2d.hpp>
 #include <engine/render/transform.hpp>
 
-#include "asset_handles.hpp"
+#include "assets/asset_handles.hpp"
 #include "assets/audio.hpp"
 #include "assets/extensions.hpp"
 #include "assets/texture.hpp"

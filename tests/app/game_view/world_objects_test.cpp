@@ -11,7 +11,7 @@
 #include <limits>
 #include <set>
 
-#include "asset_handles.hpp"
+#include "assets/asset_handles.hpp"
 #include "assets/audio.hpp"
 #include "assets/font.hpp"
 #include "assets/texture.hpp"

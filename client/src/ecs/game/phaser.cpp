@@ -8,7 +8,7 @@
 #include <model/model.hpp>
 #include <model/ship.hpp>
 
-#include "asset_handles.hpp"
+#include "assets/asset_handles.hpp"
 #include "assets/audio.hpp"
 #include "components.hpp"
 #include "ecs/game/camera.hpp"

@@ -21,7 +21,7 @@
 #include <model/user.hpp>
 #include <vector>
 
-#include "asset_handles.hpp"
+#include "assets/asset_handles.hpp"
 #include "assets/audio.hpp"
 #include "assets/extensions.hpp"
 #include "assets/texture.hpp"

@@ -12,7 +12,7 @@
 #include <model/moving.hpp>
 #include <model/shipstatus.hpp>
 
-#include "asset_handles.hpp"
+#include "assets/asset_handles.hpp"
 #include "components.hpp"
 #include "ecs/game/camera.hpp"
 #include "ecs/game/phaser.hpp"
