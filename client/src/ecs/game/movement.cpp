@@ -92,12 +92,12 @@ void update_engine_sound(engine::SystemContext& cx) {
 
 void update_zoom_camera_position(engine::SystemContext& cx) {
     engine::log::trace("Update zoom camera position");
-    auto ship = cx.query<const engine::Transform>(engine::With<components::OwnShipEntity>{}).single();
+    auto ship = cx.query<const components::OwnShipEntity, const engine::Transform>().single();
     if (!ship) return;
-    const engine::Vec3 at = std::get<0>(*ship).translation;
-    auto camera = cx.query<engine::Mut<engine::Transform>>(engine::With<ZoomCameraComponent>{}).single();
+    const engine::Vec3 at = std::get<1>(*ship).translation;
+    auto camera = cx.query<const ZoomCameraComponent, engine::Mut<engine::Transform>>().single();
     if (!camera) return;
-    auto& transform = std::get<0>(*camera);
+    auto& transform = std::get<1>(*camera);
     if (transform.read().translation.x != at.x || transform.read().translation.y != at.y) {
         transform->translation.x = at.x;
         transform->translation.y = at.y;
