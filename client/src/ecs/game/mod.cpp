@@ -11,15 +11,15 @@
 
 namespace client::ecs::game {
 
-void GamePlugin::build(engine::App& app) {
-    app.add_plugin(camera::GameCameraPlugin{});
-    app.add_plugin(dock::DockPlugin{});
-    app.add_plugin(movement::ClientMovementPlugin{});
-    app.add_plugin(phaser::PhaserPlugin{});
-    app.add_plugin(planet::PlanetPlugin{});
-    app.add_plugin(ship::ShipPlugin{});
-    app.add_plugin(spatial_force::SpatialForcePlugin{});
-    app.add_plugin(torpedo::TorpedoPlugin{});
+void GamePlugin(engine::App& app) {
+    app.add_plugin(camera::GameCameraPlugin);
+    app.add_plugin(dock::DockPlugin);
+    app.add_plugin(movement::ClientMovementPlugin);
+    app.add_plugin(phaser::PhaserPlugin);
+    app.add_plugin(planet::PlanetPlugin);
+    app.add_plugin(ship::ShipPlugin);
+    app.add_plugin(spatial_force::SpatialForcePlugin);
+    app.add_plugin(torpedo::TorpedoPlugin);
 }
 
 }  // namespace client::ecs::game

@@ -5,9 +5,6 @@
 
 namespace client::ecs::game {
 
-class GamePlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void GamePlugin(engine::App& app);
 
 }  // namespace client::ecs::game

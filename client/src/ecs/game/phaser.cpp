@@ -78,9 +78,8 @@ void update_phaser_state(engine::SystemContext& cx) {
     }
 }
 
-void PhaserPlugin::build(engine::App& app) {
-    app.add_system(engine::Phase::Update, update_phaser_state, "update_phaser_state")
-        .run_if(game_state::run_in_game_state(GameState::Game));
+void PhaserPlugin(engine::App& app) {
+    app.add_system<update_phaser_state>(engine::Phase::Update).run_if(game_state::run_in_game_state(GameState::Game));
 }
 
 }  // namespace client::ecs::game::phaser

@@ -217,12 +217,9 @@ void update_minimap_label_positions(engine::SystemContext& cx) {
     }
 }
 
-void PlanetPlugin::build(engine::App& app) {
-    app.add_systems(engine::Phase::Update, {{"spawn_planets", spawn_planets},
-                                            {"update_armies_state", update_armies_state},
-                                            {"update_faction_state", update_faction_state},
-                                            {"update_minimap_label_colors", update_minimap_label_colors},
-                                            {"update_minimap_label_positions", update_minimap_label_positions}})
+void PlanetPlugin(engine::App& app) {
+    app.add_systems<spawn_planets, update_armies_state, update_faction_state, update_minimap_label_colors,
+                    update_minimap_label_positions>(engine::Phase::Update)
         .run_if(game_state::run_in_game_state(GameState::Game));
 }
 

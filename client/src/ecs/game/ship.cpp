@@ -363,18 +363,12 @@ void remove_switch_game_state_timer(engine::SystemContext& cx) {
     }
 }
 
-void ShipPlugin::build(engine::App& app) {
-    app.add_systems(engine::Phase::Update,
-                    {{"spawn_ship_sprite", spawn_ship_sprite},
-                     {"spawn_explosion_animations", spawn_explosion_animations},
-                     {"update_shield_state", update_shield_state},
-                     {"update_repair_state", update_repair_state},
-                     {"update_detonate_area_state", update_detonate_area_state},
-                     {"update_cloak_state", update_cloak_state},
-                     {"update_ship_minimap_label_positions", update_ship_minimap_label_positions},
-                     {"update_ship_zoom_label_positions", update_ship_zoom_label_positions}})
+void ShipPlugin(engine::App& app) {
+    app.add_systems<spawn_ship_sprite, spawn_explosion_animations, update_shield_state, update_repair_state,
+                    update_detonate_area_state, update_cloak_state, update_ship_minimap_label_positions,
+                    update_ship_zoom_label_positions>(engine::Phase::Update)
         .run_if(game_state::run_in_game_state(GameState::Game));
-    app.on_exit(GameState::Game, remove_switch_game_state_timer, "remove_switch_game_state_timer");
+    app.on_exit<remove_switch_game_state_timer>(GameState::Game);
 }
 
 }  // namespace client::ecs::game::ship

@@ -93,8 +93,8 @@ void update_spatial_force_state(engine::SystemContext& cx) {
     }
 }
 
-void SpatialForcePlugin::build(engine::App& app) {
-    app.add_system(engine::Phase::Update, update_spatial_force_state, "update_spatial_force_state")
+void SpatialForcePlugin(engine::App& app) {
+    app.add_system<update_spatial_force_state>(engine::Phase::Update)
         .run_if(game_state::run_in_game_state(GameState::Game));
 }
 

@@ -94,9 +94,8 @@ void explosion_animation(engine::SystemContext& cx) {
     }
 }
 
-void TorpedoPlugin::build(engine::App& app) {
-    app.add_systems(engine::Phase::Update,
-                    {{"spawn_torpedos", spawn_torpedos}, {"explosion_animation", explosion_animation}})
+void TorpedoPlugin(engine::App& app) {
+    app.add_systems<spawn_torpedos, explosion_animation>(engine::Phase::Update)
         .run_if(game_state::run_in_game_state(GameState::Game));
 }
 
