@@ -10,6 +10,8 @@
 #include "ecs/camera.hpp"
 #include "ecs/game/mod.hpp"
 #include "ecs/input.hpp"
+#include "ecs/lobby/mod.hpp"
+#include "ecs/login/mod.hpp"
 #include "ecs/messages.hpp"
 #include "ecs/music.hpp"
 #include "ecs/perf_indicator.hpp"
@@ -43,6 +45,8 @@ void ClientPlugin(engine::App& app) {
     app.add_plugin(input::InputPlugin);
     app.add_plugin(music::MusicPlugin);
     app.add_plugin(settings::SettingsPlugin);
+    app.add_plugin(login::LoginPlugin);
+    app.add_plugin(lobby::LobbyPlugin);
     app.add_plugin(messages::MessagesPlugin);
     app.add_plugin(game::GamePlugin);
     app.add_system<camera::spawn_ui_camera>(engine::Phase::Startup);
