@@ -192,7 +192,9 @@ TEST_F(GameServerTest, TheRoadFromConnectingToTheGame) {
     EXPECT_EQ(team_count(Faction::Team3), "0 players");
     EXPECT_EQ(team_count(Faction::Team4), "0 players");
     EXPECT_GE(count<model::universe::Planet>(), 4u);
-    EXPECT_GT(world().resource<res::RoundTripTime>().value, 0.0);
+    // Measured on the manual clock: an echo drained in the frame that sent its ping counts 0.
+    const double rtt = world().resource<res::RoundTripTime>().value;
+    EXPECT_TRUE(std::isfinite(rtt) && rtt >= 0.0 && rtt < 1.0) << rtt;
     EXPECT_TRUE(world().has_resource<res::Metadata>());
 
     client.frames(2);
