@@ -12,8 +12,8 @@ namespace client::ui::slider {
 
 using namespace engine::ui;
 
-engine::EntityCommands spawn_slider(engine::Commands commands, engine::Entity parent, const assets::theme::Theme& theme,
-                                    Val width, ecs::settings::VolumeSetting setting, float value, float step) {
+engine::EntityCommands spawn_unmarked_slider(engine::Commands commands, engine::Entity parent,
+                                             const assets::theme::Theme& theme, Val width, float value, float step) {
     const auto layer = engine::RenderLayers::layer(UI_LAYER);
 
     Node track;
@@ -51,9 +51,9 @@ engine::EntityCommands spawn_slider(engine::Commands commands, engine::Entity pa
     root.width = width;
     root.height = px(24);
     root.align_items = AlignItems::Center;
-    auto root_e = commands.spawn(root, Slider{}, SliderValue{value}, SliderRange{0.0f, 1.0f}, SliderStep{step},
-                                 SliderPrecision{3}, SliderParts{fill_e.id(), remainder_e.id()}, setting,
-                                 engine::Name{"Slider"}, layer);
+    auto root_e =
+        commands.spawn(root, Slider{}, SliderValue{value}, SliderRange{0.0f, 1.0f}, SliderStep{step},
+                       SliderPrecision{3}, SliderParts{fill_e.id(), remainder_e.id()}, engine::Name{"Slider"}, layer);
     root_e.set_parent(parent);
     root_e.observe<ValueChange>(slider_self_update);
     for (auto* child : {&track_e, &fill_e, &thumb_e, &remainder_e}) child->set_parent(root_e.id());

@@ -6,6 +6,7 @@
 #include <engine/core/app.hpp>
 #include <engine/core/commands.hpp>
 #include <engine/ui/style.hpp>
+#include <utility>
 
 #include "assets/theme.hpp"
 
@@ -24,10 +25,20 @@ struct SliderParts {
     engine::Entity remainder;
 };
 
-// Spawns a slider under `parent` with the given width, initial value and step; returns the root.
+// Spawns a slider under `parent` with the given width, initial value and step, without a marker;
+// returns the root.
+engine::EntityCommands spawn_unmarked_slider(engine::Commands commands, engine::Entity parent,
+                                             const assets::theme::Theme& theme, engine::ui::Val width, float value,
+                                             float step);
+
+// Spawns a slider whose root also carries `marker` (what the slider edits, e.g. VolumeSetting).
+template <class Marker>
 engine::EntityCommands spawn_slider(engine::Commands commands, engine::Entity parent, const assets::theme::Theme& theme,
-                                    engine::ui::Val width, ecs::settings::VolumeSetting setting, float value,
-                                    float step);
+                                    engine::ui::Val width, Marker marker, float value, float step) {
+    auto root = spawn_unmarked_slider(commands, parent, theme, width, value, step);
+    root.insert(std::move(marker));
+    return root;
+}
 
 // Update phase: for each slider whose value changed, fill grow := v, remainder grow := 1 - v (v clamped to 0..1).
 void update_slider_visuals(engine::SystemContext& cx);
