@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "assets/theme.hpp"
+#include "assets/zip_asset_reader.hpp"
 #include "cfg.hpp"
 #include "cli.hpp"
 #include "components.hpp"
@@ -25,7 +26,6 @@
 #include "resources.hpp"
 #include "ui/scale.hpp"
 #include "ui/slider.hpp"
-#include "zip_asset_reader.hpp"
 
 namespace client {
 

@@ -6,7 +6,7 @@
 #include <engine/render/mesh.hpp>
 #include <engine/render/text2d.hpp>
 
-#include "asset_handles.hpp"
+#include "assets/asset_handles.hpp"
 #include "assets/audio.hpp"
 #include "assets/font.hpp"
 #include "assets/texture.hpp"

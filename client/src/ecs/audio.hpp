@@ -3,8 +3,8 @@
 
 #include <engine/core/app.hpp>
 
+#include "../settings.hpp"  // client/src/settings.hpp; the bare name is ecs/settings.hpp here
 #include "components.hpp"
-#include "settings.hpp"
 
 namespace client::ecs::audio {
 

@@ -12,7 +12,7 @@
 #include "ecs/messages.hpp"
 #include "ecs/music.hpp"
 #include "ecs/perf_indicator.hpp"
-#include "ecs/settings_screen.hpp"
+#include "ecs/settings.hpp"
 #include "game_state.hpp"
 #include "resources.hpp"
 

@@ -1,4 +1,4 @@
-#include "settings.hpp"
+#include "ecs/settings.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 
+#include "../settings.hpp"  // client/src/settings.hpp; the bare name is ecs/settings.hpp here
 #include "assets/font.hpp"
 #include "assets/theme.hpp"
-#include "ecs/settings_screen.hpp"
 #include "ecs/text_formats.hpp"
 #include "game_state.hpp"
 #include "resources.hpp"

@@ -10,7 +10,7 @@
 #include "app_fixture.hpp"
 #include "assets/font.hpp"
 #include "ecs/perf_indicator.hpp"
-#include "ecs/settings_screen.hpp"
+#include "ecs/settings.hpp"
 #include "resources.hpp"
 #include "ui/mod.hpp"
 #include "ui/settings_button.hpp"

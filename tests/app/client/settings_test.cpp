@@ -14,7 +14,7 @@
 #include "assets/audio.hpp"
 #include "assets/font.hpp"
 #include "components.hpp"
-#include "ecs/settings_screen.hpp"
+#include "ecs/settings.hpp"
 #include "resources.hpp"
 #include "sound.hpp"
 #include "ui/mod.hpp"

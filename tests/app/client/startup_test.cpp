@@ -14,7 +14,7 @@
 
 #include "../../unit/client/zip_writer.hpp"
 #include "app_fixture.hpp"
-#include "asset_handles.hpp"
+#include "assets/asset_handles.hpp"
 #include "assets/audio.hpp"
 #include "assets/font.hpp"
 #include "assets/texture.hpp"

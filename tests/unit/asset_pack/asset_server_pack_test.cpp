@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "assets/theme.hpp"
+#include "assets/zip_asset_reader.hpp"
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/assets/asset_server.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/app.hpp"
 #include "engine/render/font.hpp"
 #include "engine/render/image.hpp"
-#include "zip_asset_reader.hpp"
 
 namespace {
 

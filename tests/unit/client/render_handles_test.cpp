@@ -6,7 +6,7 @@
 #include <engine/core/log.hpp>
 #include <set>
 
-#include "asset_handles.hpp"
+#include "assets/asset_handles.hpp"
 #include "assets/extensions.hpp"
 #include "assets/texture.hpp"
 

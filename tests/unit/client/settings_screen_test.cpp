@@ -1,8 +1,6 @@
 // The settings screen: its rows from Settings, the percent labels, volume changes that save only on
 // final changes, a failing save, the way back and leaving the screen.
 
-#include "ecs/settings_screen.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <sstream>
 
 #include "assets/audio.hpp"
+#include "ecs/settings.hpp"
 #include "ecs/text_formats.hpp"
 #include "settings.hpp"
 #include "shell2_fixture.hpp"

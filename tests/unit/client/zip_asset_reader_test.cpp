@@ -1,6 +1,6 @@
 // The zip asset source over small archives written by the test.
 
-#include "zip_asset_reader.hpp"
+#include "assets/zip_asset_reader.hpp"
 
 #include <gtest/gtest.h>
 

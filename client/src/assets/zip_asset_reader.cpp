@@ -1,4 +1,4 @@
-#include "zip_asset_reader.hpp"
+#include "assets/zip_asset_reader.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

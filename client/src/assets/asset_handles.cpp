@@ -1,4 +1,4 @@
-#include "asset_handles.hpp"
+#include "assets/asset_handles.hpp"
 
 #include <cmath>
 
