@@ -9,6 +9,8 @@
 #include "ecs/audio.hpp"
 #include "ecs/camera.hpp"
 #include "ecs/input.hpp"
+#include "ecs/lobby/mod.hpp"
+#include "ecs/login/mod.hpp"
 #include "ecs/messages.hpp"
 #include "ecs/music.hpp"
 #include "ecs/perf_indicator.hpp"
@@ -42,6 +44,8 @@ void ClientPlugin::build(engine::App& app) {
     app.add_plugin(input::InputPlugin{});
     app.add_plugin(music::MusicPlugin{});
     app.add_plugin(settings::SettingsPlugin{});
+    app.add_plugin(login::LoginPlugin{});
+    app.add_plugin(lobby::LobbyPlugin{});
     app.add_plugin(messages::MessagesPlugin{});
     app.add_system(engine::Phase::Startup, camera::spawn_ui_camera, "spawn_ui_camera");
     app.add_system(engine::Phase::Update, switch_game_state, "switch_game_state")
