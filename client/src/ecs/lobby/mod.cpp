@@ -4,10 +4,15 @@
 #include <engine/core/state.hpp>
 #include <engine/core/time.hpp>
 
+#include "ecs/lobby/create_ui.hpp"
+#include "ecs/lobby/in_lobby_ui.hpp"
+#include "ecs/lobby/join_password_ui.hpp"
+#include "ecs/lobby/lobbies_ui.hpp"
 #include "ecs/lobby/requests.hpp"
 #include "ecs/lobby/responses.hpp"
 #include "game_state.hpp"
 #include "resources.hpp"
+#include "ui/scroll.hpp"
 
 namespace client::ecs::lobby {
 
@@ -39,8 +44,7 @@ void LobbyPlugin::build(engine::App& app) {
     using engine::Phase;
     app.add_system(Phase::Update, request_lobbies, "request_lobbies").run_if(in(GameState::ShowLobbies));
     app.add_system(Phase::Update, responses::dispatch, "responses::dispatch").run_if(in_lobby_states());
-    app.add_system(Phase::Update, responses::transport_error, "responses::transport_error")
-        .run_if(in_lobby_states());
+    app.add_system(Phase::Update, responses::transport_error, "responses::transport_error").run_if(in_lobby_states());
     for (GameState waiting : {GameState::AwaitCreateLobby, GameState::AwaitJoinLobby, GameState::AwaitLeaveLobby,
                               GameState::AwaitStartLobby}) {
         app.add_system(Phase::Update, await_lobby_request,
@@ -57,6 +61,27 @@ void LobbyPlugin::build(engine::App& app) {
     app.on_enter(GameState::ShowLobbies, reset_lobby_context, "reset_lobby_context").after("leave_started_lobby");
     app.on_enter(GameState::ShowLobbies, refresh_lobbies, "refresh_lobbies").after("leave_started_lobby");
     app.on_enter(GameState::InLobby, enter_in_lobby, "enter_in_lobby");
+
+    app.on_enter(GameState::ShowLobbies, lobbies_ui::spawn_ui, "lobbies_ui::spawn_ui");
+    app.on_enter(GameState::ShowLobbies, lobbies_ui::refresh_rows, "lobbies_ui::refresh_rows")
+        .after("lobbies_ui::spawn_ui");
+    app.on_exit(GameState::ShowLobbies, lobbies_ui::despawn_ui, "lobbies_ui::despawn_ui");
+    app.add_system(Phase::Update, lobbies_ui::refresh_rows, "lobbies_ui::refresh_rows")
+        .run_if(in(GameState::ShowLobbies) && engine::resource_changed<resources::Lobbies>());
+    app.on_enter(GameState::CreateLobby, create_ui::spawn_ui, "create_ui::spawn_ui");
+    app.on_exit(GameState::CreateLobby, create_ui::despawn_ui, "create_ui::despawn_ui");
+    app.on_enter(GameState::JoinLobbyPassword, join_password_ui::spawn_ui, "join_password_ui::spawn_ui");
+    app.on_exit(GameState::JoinLobbyPassword, join_password_ui::despawn_ui, "join_password_ui::despawn_ui");
+    app.on_enter(GameState::InLobby, in_lobby_ui::spawn_ui, "in_lobby_ui::spawn_ui").after("enter_in_lobby");
+    app.on_enter(GameState::InLobby, in_lobby_ui::refresh_content, "in_lobby_ui::refresh_content")
+        .after("in_lobby_ui::spawn_ui");
+    app.on_exit(GameState::InLobby, in_lobby_ui::despawn_ui, "in_lobby_ui::despawn_ui");
+    app.add_system(Phase::Update, in_lobby_ui::refresh_content, "in_lobby_ui::refresh_content")
+        .run_if(in(GameState::InLobby));
+    app.add_system(Phase::Update, in_lobby_ui::update_minutes_label, "in_lobby_ui::update_minutes_label")
+        .run_if(in(GameState::InLobby));
+    app.add_system(Phase::Update, ui::scroll::scroll_list<in_lobby_ui::PlayerList>, "scroll_list<PlayerList>")
+        .run_if(in(GameState::InLobby));
 }
 
 void refresh_lobbies(engine::SystemContext& cx) {

@@ -6,6 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "assets/audio.hpp"
+#include "ecs/login/connect_ui.hpp"
+#include "ecs/login/preauth_ui.hpp"
+#include "ecs/login/register_ui.hpp"
+#include "ecs/login/signin_ui.hpp"
 #include "game_state.hpp"
 #include "resources.hpp"
 #include "sound.hpp"
@@ -35,7 +39,16 @@ void LoginPlugin::build(engine::App& app) {
         .run_if(in(GameState::AwaitRegister));
     app.add_system(engine::Phase::Update, handle_response_error, "handle_response_error (register)")
         .run_if(in(GameState::AwaitRegister));
-    // The screens of these states are registered by the screens' own code.
+    app.on_enter(GameState::PreAuthentication, preauth_ui::spawn_ui, "preauth_ui::spawn_ui");
+    app.on_exit(GameState::PreAuthentication, preauth_ui::despawn_ui, "preauth_ui::despawn_ui");
+    app.on_enter(GameState::SignInCredentials, signin_ui::spawn_ui, "signin_ui::spawn_ui");
+    app.on_exit(GameState::SignInCredentials, signin_ui::despawn_ui, "signin_ui::despawn_ui");
+    app.on_enter(GameState::RegisterCredentials, register_ui::spawn_ui, "register_ui::spawn_ui");
+    app.on_exit(GameState::RegisterCredentials, register_ui::despawn_ui, "register_ui::despawn_ui");
+    for (GameState sending : {GameState::Register, GameState::SignIn}) {
+        app.on_enter(sending, connect_ui::spawn_ui, "connect_ui::spawn_ui");
+        app.on_exit(sending, connect_ui::despawn_ui, "connect_ui::despawn_ui");
+    }
 }
 
 // ---- the sign-in answer and the request body
@@ -109,8 +122,8 @@ void send_account_request(engine::SystemContext& cx, const AccountRequest& what)
 }  // namespace
 
 void request_login(engine::SystemContext& cx) {
-    send_account_request(cx, {"Trying to login at {}", "/oidc/v1/authorize", GameState::AwaitSignIn,
-                              "Login failure, invalid request"});
+    send_account_request(
+        cx, {"Trying to login at {}", "/oidc/v1/authorize", GameState::AwaitSignIn, "Login failure, invalid request"});
 }
 
 void request_register(engine::SystemContext& cx) {
