@@ -25,7 +25,10 @@ engine::EntityCommands spawn_text_button(engine::Commands commands, engine::Enti
     with_hover_color_and_focus_click(button);
     button.observe<engine::ui::PointerRelease>(button_released);
     button.observe<engine::ui::PointerPress>(button_pressed);
-    spawn_label(commands, button.id(), text, style);
+    // A label that wraps stays centred in its button.
+    LabelStyle centred = style;
+    centred.layout.justify = engine::JustifyText::Center;
+    spawn_label(commands, button.id(), text, centred);
     return button;
 }
 

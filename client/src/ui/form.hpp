@@ -19,7 +19,7 @@ engine::EntityCommands spawn_label(engine::Commands commands, engine::Entity par
                                    const LabelStyle& style);
 
 // Spawns under `parent` a text_button with hover colours, focus on click, press and release
-// feedback and a label of `text`; the caller adds its markers and its own observers.
+// feedback and a label of `text` in `style`, centred; the caller adds its markers and observers.
 engine::EntityCommands spawn_text_button(engine::Commands commands, engine::Entity parent,
                                          const assets::theme::Theme& theme, const std::string& text,
                                          const LabelStyle& style);

@@ -113,6 +113,7 @@ struct Builder {
             button.observe<PointerClick>(choice_clicked);
         }
         ui::LabelStyle look = style;
+        look.layout.justify = engine::JustifyText::Center;
         if (!roles.editable && !selected) look.color = theme.neutral_color.to_color();
         const std::string text =
             setting == 0 ? ((value & 1u) != 0 ? "Tournament" : "Playground") : std::to_string(value);
