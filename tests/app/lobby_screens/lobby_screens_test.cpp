@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <engine/ui/slider.hpp>
 
 #include "ecs/lobby/create_ui.hpp"
 #include "ecs/lobby/in_lobby_ui.hpp"
 #include "ecs/lobby/join_password_ui.hpp"
 #include "ecs/lobby/lobbies_ui.hpp"
+#include "ecs/lobby/requests.hpp"
 #include "lobby_client.hpp"
 
 namespace {
@@ -92,6 +94,8 @@ struct LobbyScreens : LobbyClient {
         return engine::Entity::null();
     }
     engine::Color background(engine::Entity e) { return app->world().get<engine::ui::BackgroundColor>(e)->color; }
+    // The colour a widget rests in (shown once the pointer is off it).
+    engine::Color resting(engine::Entity e) { return app->world().get<client::ui::HoverEffect>(e)->color; }
     const client::assets::theme::Theme& theme() { return app->world().resource<client::assets::theme::Theme>(); }
 
     // Settings requests answered so far (each waits for its answer before the next click).
@@ -108,6 +112,10 @@ TEST(LobbyScreens, ListRowsReadNamePlayersLockActiveAndOwnership) {
     EXPECT_EQ(c.row_texts(),
               (std::vector<std::string>{"Alpha (1 players, open)", "Beta (0 players, locked, active, yours)"}));
     EXPECT_EQ(c.texts("Lobbies").size(), 1u);
+    c.key(engine::KeyCode::Enter);
+    c.frames(2);
+    EXPECT_EQ(c.state(), GameState::ShowLobbies);
+    EXPECT_TRUE(c.requests_to(LobbyRoute::JoinLobby).empty());
     // Rows are not in the tab order: Tab visits "New Lobby", the settings button, "Exit".
     std::vector<engine::Entity> order;
     for (int i = 0; i < 3; ++i) {
@@ -199,6 +207,8 @@ TEST(LobbyScreens, CreateALobbyWithAUnicodeName) {
     ASSERT_TRUE(c.wait_for_state(GameState::CreateLobby));
     c.frames(2);
     c.key(engine::KeyCode::Tab);
+    c.key(engine::KeyCode::Backspace);
+    EXPECT_EQ(c.app->world().resource<client::resources::LobbyContext>().name, "");
     // Blank names create nothing.
     c.type("   ");
     c.key(engine::KeyCode::Tab);
@@ -249,17 +259,67 @@ TEST(LobbyScreens, OwnerChangesModeAndTeamsByClick) {
     const auto put = c.requests_to(LobbyRoute::UpdateSettings)[0];
     EXPECT_EQ(put.method, "PUT");
     EXPECT_EQ(put.path, "/game-client/v1/lobbies/" + kLobbyId + "/settings");
-    // Shown selected at once.
-    EXPECT_EQ(c.background(c.choice(0, 1)), c.theme().button_pressed_color.to_color());
+    // Shown selected at once (in the hover colour while the pointer stays on it).
+    EXPECT_EQ(c.resting(c.choice(0, 1)), c.theme().button_pressed_color.to_color());
     EXPECT_EQ(c.background(c.choice(0, 0)), engine::Color::none());
-    c.frames(10);
+    using client::ecs::lobby::PendingRequest;
+    ASSERT_TRUE(c.wait_until([&] { return c.app->world().resource<PendingRequest>() == PendingRequest::None; }));
 
+    // "Start" has the focus when a choice rebuilds the content: afterwards nothing has it. A second
+    // click while the first settings request waits for its answer is ignored.
+    c.key(engine::KeyCode::Tab);
+    ASSERT_EQ(c.focused(), c.widget("Start"));
+    auto slow = ScriptedAnswer::respond(204);
+    slow.delay = std::chrono::milliseconds(1500);
+    c.service->script_once(LobbyRoute::UpdateSettings, slow);
     c.click(c.choice(1, 4));
     ASSERT_TRUE(c.wait_for_request(LobbyRoute::UpdateSettings, 2));
     EXPECT_EQ(c.settings_bodies()[1],
               R"({"mode":"tournament","teams":4,"min_players_per_team":1,"starbase_build_minutes":30})");
-    EXPECT_EQ(c.background(c.choice(1, 4)), c.theme().button_pressed_color.to_color());
+    EXPECT_EQ(c.resting(c.choice(1, 4)), c.theme().button_pressed_color.to_color());
+    EXPECT_FALSE(c.focused());
+    c.click(c.choice(1, 2));
+    c.frames(10);
+    EXPECT_EQ(c.settings_bodies().size(), 2u);
+    EXPECT_EQ(c.resting(c.choice(1, 4)), c.theme().button_pressed_color.to_color());
+    EXPECT_EQ(c.resting(c.choice(1, 2)), engine::Color::none());
     EXPECT_EQ(c.state(), GameState::InLobby);
+}
+
+// Minutes from a slider value: clamped to 0..1, times 60, halves away from zero.
+TEST(LobbyScreens, SliderMinutesRoundHalvesAwayFromZero) {
+    struct Case {
+        float value;
+        unsigned minutes;
+    } cases[] = {{0.0f, 0}, {0.125f, 8}, {0.5f, 30}, {0.7499f, 45}, {1.0f, 60}, {1.5f, 60}, {-0.2f, 0}, {NAN, 0}};
+    for (const auto& k : cases) EXPECT_EQ(in_lobby::slider_minutes(k.value), k.minutes) << k.value;
+    EXPECT_EQ(in_lobby::minutes_text(90), "90 min");
+}
+
+// A drag that ends on the current minutes sends nothing.
+TEST(LobbyScreens, SliderReleasedOnTheCurrentMinutesSendsNothing) {
+    LobbyScreens c;
+    c.in_own_lobby(own_lobby());
+    auto& world = c.app->world();
+    const auto slider = c.single<in_lobby::StarbaseMinutesSlider>();
+    engine::Entity thumb = engine::Entity::null();
+    for (auto e : world.descendants_of(slider)) {
+        if (world.has<engine::ui::SliderThumb>(e)) thumb = e;
+    }
+    const auto from = c.center(thumb);
+    engine::inject_cursor(world, from);
+    c.frames(1);
+    engine::inject_mouse_button(world, engine::MouseButton::Left, engine::ButtonState::Pressed);
+    c.frames(1);
+    engine::inject_cursor(world, engine::Vec2{from.x + 30.0f, from.y});
+    c.frames(1);
+    EXPECT_NE(c.text_of<in_lobby::MinutesLabel>(), "30 min");
+    engine::inject_cursor(world, engine::Vec2{from.x + 1.0f, from.y});
+    c.frames(1);
+    engine::inject_mouse_button(world, engine::MouseButton::Left, engine::ButtonState::Released);
+    c.frames(20);
+    EXPECT_EQ(c.text_of<in_lobby::MinutesLabel>(), "30 min");
+    EXPECT_TRUE(c.settings_bodies().empty());
 }
 
 // A drag sends one request with its final value, also when a poll answer changes the lobby in

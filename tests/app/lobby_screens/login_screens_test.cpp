@@ -166,7 +166,7 @@ TEST(LoginScreens, FailureAnswersNotifyAndReturnToPreLogin) {
         {true, ScriptedAnswer::respond(409), "Register failure, invalid response"},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(k.notification);
+        SCOPED_TRACE(k.notification + (k.registration ? " (registration)" : ""));
         LobbyClient c;
         c.boot();
         c.service->script(k.registration ? LobbyRoute::Register : LobbyRoute::Authorize, k.answer);
@@ -181,6 +181,15 @@ TEST(LoginScreens, FailureAnswersNotifyAndReturnToPreLogin) {
         c.frames(2);
         EXPECT_EQ(c.app->world().query<const client::ecs::login::preauth_ui::PreLoginUi>().count(), 1u);
     }
+}
+
+TEST(LoginScreens, ExitEndsTheClient) {
+    LobbyClient c;
+    c.boot();
+    c.click(c.widget("Exit"));
+    const auto exit = c.app->exit_requested();
+    ASSERT_TRUE(exit.has_value());
+    EXPECT_EQ(exit->code, 0);
 }
 
 }  // namespace
