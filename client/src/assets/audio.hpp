@@ -1,11 +1,12 @@
 #pragma once
 // The sound collection: seven music tracks and eleven effects, loaded in the second pass.
 
-#include <array>
 #include <engine/assets/asset_server.hpp>
 #include <engine/audio/audio_source.hpp>
-#include <string_view>
+#include <span>
 #include <vector>
+
+#include "assets/asset_server.hpp"
 
 namespace client::assets::audio {
 
@@ -31,13 +32,9 @@ struct AudioAssets {
     SoundHandle cloak_on;
     SoundHandle cloak_off;
 
-    // Number of sounds.
-    static constexpr std::size_t COUNT = 18;
-    // The file paths in field order.
-    static const std::array<std::string_view, COUNT>& paths();
-    // The field at an index of paths().
-    SoundHandle& field(std::size_t index);
-    const SoundHandle& field(std::size_t index) const;
+    using File = AssetFile<AudioAssets, engine::AudioSource>;
+    // The files in field order.
+    static std::span<const File> files();
     // Requests every file in field order; the handles to watch.
     static std::vector<engine::UntypedHandle> load(engine::World& world);
 };

@@ -1,34 +1,29 @@
 #include "assets/font.hpp"
 
-#include "assets/asset_server.hpp"
+#include <array>
 
-namespace client::assets {
+namespace client::assets::font {
 
-namespace font {
+namespace {
+constexpr std::array<FontAssets::File, 3> FILES = {{
+    {"fonts/Orbitron-VariableFont_wght.ttf", &FontAssets::orbitron},
+    {"fonts/Roboto-Light.ttf", &FontAssets::roboto_light},
+    {"fonts/Roboto-Medium.ttf", &FontAssets::roboto_medium},
+}};
+}  // namespace
 
-const std::array<std::string_view, 3>& FontAssets::paths() {
-    static constexpr std::array<std::string_view, 3> PATHS = {"fonts/Orbitron-VariableFont_wght.ttf",
-                                                              "fonts/Roboto-Light.ttf", "fonts/Roboto-Medium.ttf"};
-    return PATHS;
+std::span<const FontAssets::File> FontAssets::files() {
+    return FILES;
 }
 
 std::vector<engine::UntypedHandle> FontAssets::load(engine::World& world) {
-    auto& server = detail::asset_server(world);
-    std::vector<engine::UntypedHandle> handles;
-    for (auto path : paths()) handles.emplace_back(server.load<engine::Font>(world, std::string(path)));
-    return handles;
+    return detail::load_files(world, files());
 }
 
 FontAssets create_font_assets(engine::World& world) {
-    auto& server = detail::asset_server(world);
-    const auto& p = FontAssets::paths();
     FontAssets out;
-    out.orbitron = server.load<engine::Font>(world, std::string(p[0]));
-    out.roboto_light = server.load<engine::Font>(world, std::string(p[1]));
-    out.roboto_medium = server.load<engine::Font>(world, std::string(p[2]));
+    detail::set_fields(world, FontAssets::files(), out);
     return out;
 }
 
-}  // namespace font
-
-}  // namespace client::assets
+}  // namespace client::assets::font

@@ -1,11 +1,12 @@
 #pragma once
 // The font collection, loaded in the first loading pass.
 
-#include <array>
 #include <engine/assets/asset_server.hpp>
 #include <engine/render/font.hpp>
-#include <string_view>
+#include <span>
 #include <vector>
+
+#include "assets/asset_server.hpp"
 
 namespace client::assets::font {
 
@@ -14,8 +15,9 @@ struct FontAssets {
     engine::Handle<engine::Font> roboto_light;
     engine::Handle<engine::Font> roboto_medium;
 
-    // The file paths in field order.
-    static const std::array<std::string_view, 3>& paths();
+    using File = AssetFile<FontAssets, engine::Font>;
+    // The files in field order.
+    static std::span<const File> files();
     // Requests every file in field order; the handles to watch.
     static std::vector<engine::UntypedHandle> load(engine::World& world);
 };

@@ -1,13 +1,14 @@
 #pragma once
 // The image collection: 51 images and the two sprite-sheet layouts, loaded in the second pass.
 
-#include <array>
-#include <cstddef>
 #include <engine/assets/asset_server.hpp>
 #include <engine/render/image.hpp>
 #include <engine/render/sprite.hpp>
+#include <span>
 #include <string_view>
 #include <vector>
+
+#include "assets/asset_server.hpp"
 
 namespace client::assets::texture {
 
@@ -29,17 +30,10 @@ struct TextureAssets {
     ImageHandle wasp_sc, wasp_ds, wasp_cs, wasp_as, wasp_bs, wasp_sb;
     ImageHandle pirate_sc, pirate_ds, pirate_cs, pirate_as, pirate_bs, pirate_sb;
 
-    // Number of image files.
-    static constexpr std::size_t IMAGE_COUNT = 51;
-    // One image field: its name, path and member.
-    struct ImageField {
-        std::string_view name;
-        std::string_view path;
-        ImageHandle TextureAssets::*member;
-    };
-    // The image fields in field order (the layouts are not files).
-    static const std::array<ImageField, IMAGE_COUNT>& images();
-    // The image field named `name` ("nebula", "trappist_cs"), or nullptr.
+    using File = AssetFile<TextureAssets, engine::Image>;
+    // The image files in field order (the layouts are not files).
+    static std::span<const File> files();
+    // The image whose file is textures/<name>.png ("nebula", "trappist_cs"), or nullptr.
     const ImageHandle* image(std::string_view name) const;
     // Requests every image in field order; the handles to watch.
     static std::vector<engine::UntypedHandle> load(engine::World& world);

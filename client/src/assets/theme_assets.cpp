@@ -1,17 +1,25 @@
 #include "assets/theme_assets.hpp"
 
-#include "assets/asset_server.hpp"
+#include <array>
 
-namespace client::assets {
+namespace client::assets::theme {
 
-namespace theme {
+namespace {
+constexpr std::array<ThemeAssets::File, 1> FILES = {{{THEME_PATH, &ThemeAssets::theme}}};
+}  // namespace
+
+std::span<const ThemeAssets::File> ThemeAssets::files() {
+    return FILES;
+}
 
 std::vector<engine::UntypedHandle> ThemeAssets::load(engine::World& world) {
-    return {detail::asset_server(world).load<Theme>(world, std::string(THEME_PATH))};
+    return detail::load_files(world, files());
 }
 
 ThemeAssets create_theme_assets(engine::World& world) {
-    return ThemeAssets{detail::asset_server(world).load<Theme>(world, std::string(THEME_PATH))};
+    ThemeAssets out;
+    detail::set_fields(world, ThemeAssets::files(), out);
+    return out;
 }
 
 void register_theme_loader(engine::App& app) {
@@ -23,6 +31,4 @@ void register_theme_loader(engine::App& app) {
         });
 }
 
-}  // namespace theme
-
-}  // namespace client::assets
+}  // namespace client::assets::theme

@@ -2,8 +2,11 @@
 // The theme collection and the theme's asset loader.
 
 #include <engine/assets/asset_server.hpp>
+#include <span>
+#include <string_view>
 #include <vector>
 
+#include "assets/asset_server.hpp"
 #include "assets/theme.hpp"
 
 namespace client::assets::theme {
@@ -13,6 +16,10 @@ inline constexpr std::string_view THEME_PATH = "themes/default.json";
 
 struct ThemeAssets {
     engine::Handle<Theme> theme;
+
+    using File = AssetFile<ThemeAssets, Theme>;
+    // The one file.
+    static std::span<const File> files();
     // Requests the theme file; the handle to watch.
     static std::vector<engine::UntypedHandle> load(engine::World& world);
 };

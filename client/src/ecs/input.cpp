@@ -14,7 +14,6 @@
 #include "assets/audio.hpp"
 #include "assets/theme.hpp"
 #include "resources.hpp"
-#include "sound.hpp"
 #include "ui/mod.hpp"
 
 namespace client::ecs::input {
@@ -35,24 +34,7 @@ Modifiers modifiers(const engine::ButtonInput<KeyCode>& keys) {
             keys.any_pressed({KeyCode::ControlLeft, KeyCode::ControlRight})};
 }
 
-void play_click(engine::World& world) {
-    if (const auto* sounds = world.get_resource<assets::audio::AudioAssets>()) {
-        play_sound(engine::Commands(world), sounds->click, 1.0f);
-    }
-}
-
 }  // namespace
-
-void move_focus(engine::World& world, engine::Entity target, const engine::Color& focus_color) {
-    if (const auto* previous = world.get_resource<FocusElement>()) {
-        const FocusElement old = *previous;
-        if (auto border = world.get_mut<BorderColor>(old.entity)) border.set_if_neq(BorderColor::all(old.border_color));
-    }
-    play_click(world);
-    const BorderColor* current = world.get<BorderColor>(target);
-    world.insert_resource(FocusElement{target, current ? current->left : engine::Color::none()});
-    if (auto border = world.get_mut<BorderColor>(target)) border.set_if_neq(BorderColor::all(focus_color));
-}
 
 void handle_keyinput(engine::SystemContext& cx) {
     auto& world = cx.world();
@@ -106,7 +88,7 @@ void handle_keyinput(engine::SystemContext& cx) {
         }
         const auto* theme = world.get_resource<assets::theme::Theme>();
         const engine::Color focus_color = theme ? theme->focus_color.to_color() : engine::Color::white();
-        move_focus(world, focusable[target].first, focus_color);
+        ui::move_focus(world, focusable[target].first, focus_color);
         return;
     }
 

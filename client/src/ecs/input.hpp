@@ -9,10 +9,6 @@
 
 namespace client::ecs::input {
 
-// Moves the focus to `target`: restores the previous widget's border, plays the click sound,
-// inserts FocusElement and paints the target's border in the theme's focus colour.
-void move_focus(engine::World& world, engine::Entity target, const engine::Color& focus_color);
-
 // Update phase, when the keyboard changed and AudioAssets exists.
 void handle_keyinput(engine::SystemContext& cx);
 // Update phase, when the keyboard changed.

@@ -89,8 +89,8 @@ void spawn_background_music(engine::SystemContext& cx, bool calm) {
     const auto& sounds = cx.resource<assets::audio::AudioAssets>();
     const std::uint8_t byte = random_byte(cx.world());
     const std::size_t index = track_index(calm, byte);
-    // Calm: silent_horizons .. celestial_drift_3 (fields 0-4); combat: galactic_conquest, beyond_the_stars.
-    const auto& track = sounds.field(calm ? index : 5 + index);
+    const TrackField field = calm ? CALM_TRACKS.at(index) : COMBAT_TRACKS.at(index);
+    const auto& track = sounds.*field;
     engine::PlaybackSettings playback;
     playback.mode = engine::PlaybackMode::Despawn;
     playback.volume = 0.0f;

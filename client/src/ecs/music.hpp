@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <engine/core/app.hpp>
 
+#include "assets/audio.hpp"
+
 namespace client::ecs {
 
 // On the own ship while an enemy ship is near.
@@ -39,9 +41,19 @@ inline constexpr float FADE_PER_SECOND = 0.5f;
 inline constexpr float CALM_START_VOLUME = 0.2f;
 inline constexpr float COMBAT_START_VOLUME = 1.0f;
 
+using client::assets::audio::AudioAssets;
+using TrackField = client::assets::audio::SoundHandle AudioAssets::*;
+// The calm tracks, played while the own ship is out of danger.
+inline constexpr std::array<TrackField, 5> CALM_TRACKS = {&AudioAssets::silent_horizons, &AudioAssets::endless_voyage,
+                                                          &AudioAssets::celestial_drift_2, &AudioAssets::ethereal_void,
+                                                          &AudioAssets::celestial_drift_3};
+// The combat tracks, played while an enemy ship is near.
+inline constexpr std::array<TrackField, 2> COMBAT_TRACKS = {&AudioAssets::galactic_conquest,
+                                                            &AudioAssets::beyond_the_stars};
+
 // Index into the calm set (5 tracks) or the combat set (2 tracks) for a random byte.
 constexpr std::size_t track_index(bool calm, std::uint8_t random_byte) {
-    return calm ? random_byte % 5u : random_byte % 2u;
+    return random_byte % (calm ? CALM_TRACKS.size() : COMBAT_TRACKS.size());
 }
 
 // Update phase, while AudioAssets exists: starts a calm track when no music plays, and

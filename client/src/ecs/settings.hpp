@@ -1,6 +1,7 @@
 #pragma once
 // The settings screen: music and effect volume sliders that save the settings file on final changes.
 
+#include <cstdint>
 #include <engine/core/app.hpp>
 #include <engine/core/observer.hpp>
 #include <engine/ui/slider.hpp>
@@ -13,6 +14,10 @@ namespace client::ecs::settings {
 struct SettingsUi {};
 // The screen's scrolling list.
 struct SettingsList {};
+// On a volume slider: 0 edits the music volume, anything else the effects volume.
+struct VolumeSetting {
+    std::uint8_t value = 0;
+};
 // A percent label showing the value of `slider`.
 struct PercentLabel {
     engine::Entity slider;

@@ -1,8 +1,34 @@
 #include "ui/mod.hpp"
 
+#include "assets/audio.hpp"
+#include "resources.hpp"
+#include "sound.hpp"
 #include "ui/mouse.hpp"
 
 namespace client::ui {
+
+namespace {
+
+void play_click(engine::World& world) {
+    if (const auto* sounds = world.get_resource<assets::audio::AudioAssets>()) {
+        play_sound(engine::Commands(world), sounds->click, 1.0f);
+    }
+}
+
+}  // namespace
+
+void move_focus(engine::World& world, engine::Entity target, const engine::Color& focus_color) {
+    using engine::ui::BorderColor;
+    using resources::FocusElement;
+    if (const auto* previous = world.get_resource<FocusElement>()) {
+        const FocusElement old = *previous;
+        if (auto border = world.get_mut<BorderColor>(old.entity)) border.set_if_neq(BorderColor::all(old.border_color));
+    }
+    play_click(world);
+    const BorderColor* current = world.get<BorderColor>(target);
+    world.insert_resource(FocusElement{target, current ? current->left : engine::Color::none()});
+    if (auto border = world.get_mut<BorderColor>(target)) border.set_if_neq(BorderColor::all(focus_color));
+}
 
 LabelStyle centred_style(const engine::Handle<engine::Font>& font, float size, const assets::theme::Srgba& color) {
     LabelStyle style;

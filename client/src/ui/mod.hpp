@@ -25,6 +25,10 @@ struct FocusOrder {
     std::uint8_t value = 0;
 };
 
+// Moves the focus to `target`: restores the previous widget's border, plays the click sound,
+// inserts FocusElement and paints the target's border in the theme's focus colour.
+void move_focus(engine::World& world, engine::Entity target, const engine::Color& focus_color);
+
 // Marks the screen's default button(s) that Enter activates.
 struct ActivateOnEnter {};
 

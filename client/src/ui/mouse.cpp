@@ -3,7 +3,6 @@
 #include <engine/ui/node.hpp>
 
 #include "assets/theme_assets.hpp"
-#include "ecs/input.hpp"
 #include "fatal.hpp"
 #include "resources.hpp"
 #include "ui/mod.hpp"
@@ -31,7 +30,7 @@ void acquire_focus_on_click(engine::On<engine::ui::PointerClick>& event, engine:
     }
     if (!focusable) return;
     // The previous border is already restored; move_focus restores it once more harmlessly.
-    ecs::input::move_focus(world, clicked, theme->focus_color.to_color());
+    move_focus(world, clicked, theme->focus_color.to_color());
 }
 
 }  // namespace client::ui::mouse

@@ -12,8 +12,8 @@ namespace client::ui::slider {
 
 using namespace engine::ui;
 
-engine::EntityCommands spawn_unmarked_slider(engine::Commands commands, engine::Entity parent,
-                                             const assets::theme::Theme& theme, Val width, float value, float step) {
+engine::EntityCommands detail::spawn_slider(engine::Commands commands, engine::Entity parent,
+                                            const assets::theme::Theme& theme, Val width, float value, float step) {
     const auto layer = engine::RenderLayers::layer(UI_LAYER);
 
     Node track;

@@ -2,20 +2,12 @@
 // The themed slider: a track behind a row of fill, thumb and remainder whose grow factors follow
 // the value.
 
-#include <cstdint>
 #include <engine/core/app.hpp>
 #include <engine/core/commands.hpp>
 #include <engine/ui/style.hpp>
 #include <utility>
 
 #include "assets/theme.hpp"
-
-namespace client::ecs::settings {
-// On a volume slider: 0 edits the music volume, anything else the effects volume.
-struct VolumeSetting {
-    std::uint8_t value = 0;
-};
-}  // namespace client::ecs::settings
 
 namespace client::ui::slider {
 
@@ -25,17 +17,18 @@ struct SliderParts {
     engine::Entity remainder;
 };
 
-// Spawns a slider under `parent` with the given width, initial value and step, without a marker;
-// returns the root.
-engine::EntityCommands spawn_unmarked_slider(engine::Commands commands, engine::Entity parent,
-                                             const assets::theme::Theme& theme, engine::ui::Val width, float value,
-                                             float step);
+namespace detail {
+// The slider without the caller's marker.
+engine::EntityCommands spawn_slider(engine::Commands commands, engine::Entity parent, const assets::theme::Theme& theme,
+                                    engine::ui::Val width, float value, float step);
+}  // namespace detail
 
-// Spawns a slider whose root also carries `marker` (what the slider edits, e.g. VolumeSetting).
+// Spawns a slider under `parent` with the given width, initial value and step, its root carrying
+// `marker` (the setting it edits, such as the settings screen's VolumeSetting); returns the root.
 template <class Marker>
 engine::EntityCommands spawn_slider(engine::Commands commands, engine::Entity parent, const assets::theme::Theme& theme,
                                     engine::ui::Val width, Marker marker, float value, float step) {
-    auto root = spawn_unmarked_slider(commands, parent, theme, width, value, step);
+    auto root = detail::spawn_slider(commands, parent, theme, width, value, step);
     root.insert(std::move(marker));
     return root;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <engine/assets/asset_plugin.hpp>
 #include <engine/core/asset.hpp>
 #include <string>
@@ -168,6 +169,22 @@ TEST_F(Collections, BuiltFromTheSameHandlesWithTheLayoutsAdded) {
     EXPECT_EQ(explosion->textures[6], (engine::URect{6 * 512, 0, 512, 512}));
     EXPECT_EQ(explosion->textures[7], (engine::URect{0, 512, 512, 512}));
     EXPECT_EQ(explosion->textures[48], (engine::URect{6 * 512, 6 * 512, 512, 512}));
+}
+
+// Each table names every handle field of its collection once: as many distinct fields as files
+// (51 images, 18 sounds, 3 fonts, the theme), so no field is loaded twice or left without a file.
+TEST(CollectionTables, EveryFileHasItsOwnField) {
+    const auto distinct_fields = [](auto files) {
+        std::vector<decltype(files.front().member)> fields;
+        for (const auto& f : files) {
+            if (std::find(fields.begin(), fields.end(), f.member) == fields.end()) fields.push_back(f.member);
+        }
+        return fields.size();
+    };
+    EXPECT_EQ(distinct_fields(TextureAssets::files()), 51u);
+    EXPECT_EQ(distinct_fields(AudioAssets::files()), 18u);
+    EXPECT_EQ(distinct_fields(FontAssets::files()), 3u);
+    EXPECT_EQ(distinct_fields(ThemeAssets::files()), 1u);
 }
 
 // Runs `system` once in an update of `app`.

@@ -202,7 +202,7 @@ TEST(Music, TracksComeFromTheirSetAndStartSilentUntilTheVolumeUpdate) {
     engine::App app;
     engine::Assets<engine::AudioSource> store;
     client::assets::audio::AudioAssets sounds;
-    for (std::size_t i = 0; i < client::assets::audio::AudioAssets::COUNT; ++i) sounds.field(i) = store.reserve();
+    for (const auto& f : client::assets::audio::AudioAssets::files()) sounds.*f.member = store.reserve();
     const std::vector<engine::Handle<engine::AudioSource>> calm_set = {sounds.silent_horizons, sounds.endless_voyage,
                                                                        sounds.celestial_drift_2, sounds.ethereal_void,
                                                                        sounds.celestial_drift_3};

@@ -63,7 +63,7 @@ TEST(AssetHandles, ElevenEntriesWithTheThemeTeamColours) {
 }
 
 TEST(TextureAssets, FiftyOneImagesInFieldOrderAndTwoGrids) {
-    const auto& images = TextureAssets::images();
+    const auto& images = TextureAssets::files();
     std::set<std::string_view> paths;
     for (const auto& f : images) paths.insert(f.path);
     EXPECT_EQ(paths.size(), 51u);
@@ -85,7 +85,7 @@ TEST(SpriteResolvers, ClassSuffixOrderDiffersFromTheEnumOrder) {
     // Distinct handles per field, so the resolved field can be identified by id.
     engine::Assets<engine::Image> store;
     TextureAssets textures;
-    for (const auto& f : TextureAssets::images()) textures.*f.member = store.reserve();
+    for (const auto& f : TextureAssets::files()) textures.*f.member = store.reserve();
     auto named = [&](std::string_view name) { return *textures.image(name); };
 
     struct Case {

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "assets/audio.hpp"
+#include "ecs/settings.hpp"
 #include "shell2_fixture.hpp"
 #include "ui/back.hpp"
 #include "ui/mod.hpp"
