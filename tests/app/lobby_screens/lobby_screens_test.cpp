@@ -194,6 +194,10 @@ TEST(LobbyScreens, JoinALockedLobbyThroughThePasswordForm) {
     EXPECT_EQ(joins[0].body, R"({"password":"open sesame"})");
     // The typed password does not outlive the form.
     EXPECT_EQ(c.app->world().resource<join::JoinPassword>().value, "");
+    // A lobby without players: an empty list under a count of 0.
+    c.frames(2);
+    EXPECT_EQ(c.texts("Players (0)").size(), 1u);
+    EXPECT_TRUE(c.app->world().children_of(c.single<in_lobby::PlayerList>()).empty());
 }
 
 TEST(LobbyScreens, CreateALobbyWithAUnicodeName) {
