@@ -14,7 +14,7 @@
 #include "assets/texture.hpp"
 #include "assets/theme_assets.hpp"
 #include "ecs/assets.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -43,7 +43,7 @@ struct Collections : ::testing::Test {
         return out;
     }
 
-    client_test::TempDir dir;
+    test_support::TempDir dir;
     engine::App app;
 };
 

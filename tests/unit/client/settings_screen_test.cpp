@@ -16,7 +16,7 @@
 #include "ecs/text_formats.hpp"
 #include "settings.hpp"
 #include "shell2_fixture.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "ui/back.hpp"
 #include "ui/settings_button.hpp"
 #include "ui/slider.hpp"
@@ -38,15 +38,15 @@ std::string read_file(const std::filesystem::path& p) {
 }
 
 struct SettingsApp : ShellApp {
-    client_test::TempDir dir;
+    test_support::TempDir dir;
     std::filesystem::path file = dir.path() / "kelva" / "settings.yml";
 
     SettingsApp() {
         ::setenv("KELVA_SETTINGS_FILE", file.c_str(), 1);
         app.insert_resource(Settings{0.8f, 0.05f});
         app.insert_resource(client::assets::audio::AudioAssets{});
-        app.add_plugin(client::ecs::settings::SettingsPlugin{});
-        app.add_plugin(client::ui::slider::SliderPlugin{});
+        app.add_plugin(client::ecs::settings::SettingsPlugin);
+        app.add_plugin(client::ui::slider::SliderPlugin);
     }
     ~SettingsApp() { ::unsetenv("KELVA_SETTINGS_FILE"); }
 

@@ -37,7 +37,7 @@ protected:
         folder_.write("audio/tone.mp3", file_bytes(KELVA_AUDIO_FIXTURES "/tone.mp3"));
         folder_.write("audio/corrupt.mp3", std::string(4096, '\x55'));
         app_.add_plugin(engine::AssetPlugin(
-            engine::AssetSettings{.file_path = folder_.root(), .default_reader = {}, .loader_threads = 4}));
+            engine::AssetSettings{.file_path = folder_.path(), .default_reader = {}, .loader_threads = 4}));
     }
     template <class T>
     engine::Handle<T> load(const std::string& path) {
@@ -48,7 +48,7 @@ protected:
         return app_.world().resource<AssetServer>().load_state(h);
     }
 
-    asset_test::TempFolder folder_;
+    test_support::TempDir folder_;
     App app_;
 };
 

@@ -25,10 +25,9 @@ Error mode_from_text(const std::string& text, LobbyMode& out) {
 Error read(const Value& v, LobbyMode& out) {
     if (v.kind == Value::Kind::String) return mode_from_text(v.string, out);
     // The object form of a variant: {"playground": null}.
-    if (v.kind == Value::Kind::Object && v.members.size() == 1) {
-        if (auto e = mode_from_text(v.members[0].first, out)) return e;
-        if (v.members[0].second.kind != Value::Kind::Null)
-            return strict_json::invalid_type(v.members[0].second, "unit variant");
+    if (v.kind == Value::Kind::Object && v.keys.size() == 1) {
+        if (auto e = mode_from_text(v.keys[0], out)) return e;
+        if (v.items[0].kind != Value::Kind::Null) return strict_json::invalid_type(v.items[0], "unit variant");
         return std::nullopt;
     }
     return strict_json::invalid_type(v, "enum LobbyMode");
@@ -125,16 +124,14 @@ std::variant<T, std::string> parse_one(std::string_view text) {
 }  // namespace
 
 std::variant<std::vector<Lobby>, std::string> read_lobby_list(std::string_view text) {
-    return strict_json::parse_as<std::vector<Lobby>>(text,
-                                                     [](const Value& v, std::vector<Lobby>& out) -> Error {
-                                                         if (v.kind != Value::Kind::Array)
-                                                             return strict_json::invalid_type(v, "a sequence");
-                                                         out.clear();
-                                                         for (const Value& item : v.items) {
-                                                             if (auto e = read(item, out.emplace_back())) return e;
-                                                         }
-                                                         return std::nullopt;
-                                                     });
+    return strict_json::parse_as<std::vector<Lobby>>(text, [](const Value& v, std::vector<Lobby>& out) -> Error {
+        if (v.kind != Value::Kind::Array) return strict_json::invalid_type(v, "a sequence");
+        out.clear();
+        for (const Value& item : v.items) {
+            if (auto e = read(item, out.emplace_back())) return e;
+        }
+        return std::nullopt;
+    });
 }
 
 std::variant<Lobby, std::string> read_lobby(std::string_view text) {

@@ -29,7 +29,7 @@ void init_if_absent(engine::App& app, R value = R{}) {
 
 }  // namespace
 
-void LobbyPlugin::build(engine::App& app) {
+void LobbyPlugin(engine::App& app) {
     init_if_absent<LobbyUpdateTimer>(app);
     init_if_absent<InLobbyPollTimer>(app);
     init_if_absent<resources::Lobbies>(app);
@@ -42,46 +42,37 @@ void LobbyPlugin::build(engine::App& app) {
 
     const auto in = game_state::run_in_game_state;
     using engine::Phase;
-    app.add_system(Phase::Update, request_lobbies, "request_lobbies").run_if(in(GameState::ShowLobbies));
-    app.add_system(Phase::Update, responses::dispatch, "responses::dispatch").run_if(in_lobby_states());
-    app.add_system(Phase::Update, responses::transport_error, "responses::transport_error").run_if(in_lobby_states());
+    app.add_system<request_lobbies>(Phase::Update).run_if(in(GameState::ShowLobbies));
+    app.add_system<responses::dispatch>(Phase::Update).run_if(in_lobby_states());
+    app.add_system<responses::transport_error>(Phase::Update).run_if(in_lobby_states());
     for (GameState waiting : {GameState::AwaitCreateLobby, GameState::AwaitJoinLobby, GameState::AwaitLeaveLobby,
                               GameState::AwaitStartLobby}) {
-        app.add_system(Phase::Update, await_lobby_request,
-                       std::string("await_lobby_request (") + std::string(game_state::name(waiting)) + ")")
-            .run_if(in(waiting));
+        app.add_system<await_lobby_request>(Phase::Update).run_if(in(waiting));
     }
-    app.add_system(Phase::Update, poll_current_lobby, "poll_current_lobby").run_if(in(GameState::InLobby));
-    app.add_system(Phase::Update, await_settings_request, "await_settings_request").run_if(in(GameState::InLobby));
-    app.add_system(Phase::Update, connect_when_game_server_ready, "connect_when_game_server_ready")
-        .run_if(in(GameState::InLobby));
+    app.add_system<poll_current_lobby>(Phase::Update).run_if(in(GameState::InLobby));
+    app.add_system<await_settings_request>(Phase::Update).run_if(in(GameState::InLobby));
+    app.add_system<connect_when_game_server_ready>(Phase::Update).run_if(in(GameState::InLobby));
 
-    // The screens add their spawn and refresh systems to these states themselves.
-    app.on_enter(GameState::ShowLobbies, leave_started_lobby, "leave_started_lobby");
-    app.on_enter(GameState::ShowLobbies, reset_lobby_context, "reset_lobby_context").after("leave_started_lobby");
-    app.on_enter(GameState::ShowLobbies, refresh_lobbies, "refresh_lobbies").after("leave_started_lobby");
-    app.on_enter(GameState::InLobby, enter_in_lobby, "enter_in_lobby");
+    app.on_enter<leave_started_lobby>(GameState::ShowLobbies);
+    app.on_enter<reset_lobby_context>(GameState::ShowLobbies).after(leave_started_lobby);
+    app.on_enter<refresh_lobbies>(GameState::ShowLobbies).after(leave_started_lobby);
+    app.on_enter<enter_in_lobby>(GameState::InLobby);
 
-    app.on_enter(GameState::ShowLobbies, lobbies_ui::spawn_ui, "lobbies_ui::spawn_ui");
-    app.on_enter(GameState::ShowLobbies, lobbies_ui::refresh_rows, "lobbies_ui::refresh_rows")
-        .after("lobbies_ui::spawn_ui");
-    app.on_exit(GameState::ShowLobbies, lobbies_ui::despawn_ui, "lobbies_ui::despawn_ui");
-    app.add_system(Phase::Update, lobbies_ui::refresh_rows, "lobbies_ui::refresh_rows")
+    app.on_enter<lobbies_ui::spawn_ui>(GameState::ShowLobbies);
+    app.on_enter<lobbies_ui::refresh_rows>(GameState::ShowLobbies).after(lobbies_ui::spawn_ui);
+    app.on_exit<lobbies_ui::despawn_ui>(GameState::ShowLobbies);
+    app.add_system<lobbies_ui::refresh_rows>(Phase::Update)
         .run_if(in(GameState::ShowLobbies) && engine::resource_changed<resources::Lobbies>());
-    app.on_enter(GameState::CreateLobby, create_ui::spawn_ui, "create_ui::spawn_ui");
-    app.on_exit(GameState::CreateLobby, create_ui::despawn_ui, "create_ui::despawn_ui");
-    app.on_enter(GameState::JoinLobbyPassword, join_password_ui::spawn_ui, "join_password_ui::spawn_ui");
-    app.on_exit(GameState::JoinLobbyPassword, join_password_ui::despawn_ui, "join_password_ui::despawn_ui");
-    app.on_enter(GameState::InLobby, in_lobby_ui::spawn_ui, "in_lobby_ui::spawn_ui").after("enter_in_lobby");
-    app.on_enter(GameState::InLobby, in_lobby_ui::refresh_content, "in_lobby_ui::refresh_content")
-        .after("in_lobby_ui::spawn_ui");
-    app.on_exit(GameState::InLobby, in_lobby_ui::despawn_ui, "in_lobby_ui::despawn_ui");
-    app.add_system(Phase::Update, in_lobby_ui::refresh_content, "in_lobby_ui::refresh_content")
-        .run_if(in(GameState::InLobby));
-    app.add_system(Phase::Update, in_lobby_ui::update_minutes_label, "in_lobby_ui::update_minutes_label")
-        .run_if(in(GameState::InLobby));
-    app.add_system(Phase::Update, ui::scroll::scroll_list<in_lobby_ui::PlayerList>, "scroll_list<PlayerList>")
-        .run_if(in(GameState::InLobby));
+    app.on_enter<create_ui::spawn_ui>(GameState::CreateLobby);
+    app.on_exit<create_ui::despawn_ui>(GameState::CreateLobby);
+    app.on_enter<join_password_ui::spawn_ui>(GameState::JoinLobbyPassword);
+    app.on_exit<join_password_ui::despawn_ui>(GameState::JoinLobbyPassword);
+    app.on_enter<in_lobby_ui::spawn_ui>(GameState::InLobby).after(enter_in_lobby);
+    app.on_enter<in_lobby_ui::refresh_content>(GameState::InLobby).after(in_lobby_ui::spawn_ui);
+    app.on_exit<in_lobby_ui::despawn_ui>(GameState::InLobby);
+    app.add_system<in_lobby_ui::refresh_content>(Phase::Update).run_if(in(GameState::InLobby));
+    app.add_system<in_lobby_ui::update_minutes_label>(Phase::Update).run_if(in(GameState::InLobby));
+    app.add_system<ui::scroll::scroll_list<in_lobby_ui::PlayerList>>(Phase::Update).run_if(in(GameState::InLobby));
 }
 
 void refresh_lobbies(engine::SystemContext& cx) {

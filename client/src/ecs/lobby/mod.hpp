@@ -29,10 +29,7 @@ struct LobbyListErrorShown {
 };
 
 // Creates the lobby resources and registers the lobby systems. The screens add their own systems.
-class LobbyPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void LobbyPlugin(engine::App& app);
 
 // Entering ShowLobbies: the list at once.
 void refresh_lobbies(engine::SystemContext& cx);

@@ -72,7 +72,8 @@ struct UnsentLobbyRequest {};
 
 // The request functions take the calling system's context; they never wait.
 void lobby_list_request(engine::SystemContext& cx);
-void create_lobby_request(engine::SystemContext& cx, const std::string& name, const std::optional<std::string>& password);
+void create_lobby_request(engine::SystemContext& cx, const std::string& name,
+                          const std::optional<std::string>& password);
 void lobby_poll_request(engine::SystemContext& cx, const Uuid& lobby_id);
 void join_lobby_request(engine::SystemContext& cx, const Uuid& lobby_id, const std::optional<std::string>& password);
 void leave_lobby_request(engine::SystemContext& cx, const Uuid& lobby_id, const Uuid& user_id);

@@ -36,10 +36,7 @@ std::variant<JsonToken, std::string> read_json_token(std::string_view text);
 std::string credentials_body(std::string_view username, std::string_view password);
 
 // Creates `LoginCredentials` and binds the account systems to their states.
-class LoginPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void LoginPlugin(engine::App& app);
 
 // Update phase in SignIn / Register: sends the request and moves to the waiting state.
 void request_login(engine::SystemContext& cx);

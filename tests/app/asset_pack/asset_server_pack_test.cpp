@@ -19,6 +19,7 @@
 #include "engine/core/app.hpp"
 #include "engine/render/font.hpp"
 #include "engine/render/image.hpp"
+#include "support/wait.hpp"
 
 namespace {
 
@@ -90,10 +91,13 @@ TEST_P(AssetServerPackTest, EveryFileLoadsIntoItsStore) {
                 return false;
         return true;
     };
-    for (int frame = 0; frame < 6000 && !settled(); ++frame) {
-        app.update_secs(1.0 / 60.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    test_support::wait_until(
+        [&] {
+            if (settled()) return true;
+            app.update_secs(1.0 / 60.0);
+            return false;
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(2));
     const auto& s = app.world().resource<engine::AssetServer>();
     for (std::size_t i = 0; i < handles.size(); ++i)
         EXPECT_EQ(s.load_state(handles[i]), engine::LoadState::Loaded) << paths[i];
