@@ -52,7 +52,8 @@ TEST(LoginScreens, SignInByKeyboardTabTypeEnter) {
     EXPECT_EQ(c.requests_to(LobbyRoute::Authorize)[0].body, R"({"username":"pilot","password":"s3cr)"
                                                             "\u00E9"
                                                             R"(t"})");
-    EXPECT_EQ(c.state(), GameState::AwaitSignIn);
+    // The waiting state that follows shows no screen.
+    ASSERT_TRUE(c.wait_for_state(GameState::AwaitSignIn));
     EXPECT_EQ(c.app->world().query<const client::ecs::login::connect_ui::ConnectUi>().count(), 0u);
 }
 
