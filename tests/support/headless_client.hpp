@@ -40,7 +40,7 @@ public:
     // Builds the client with the current environment; false on a configuration error.
     bool start(const std::optional<std::filesystem::path>& config = std::nullopt) {
         client::Backends backends;
-        backends.window = engine::WindowBackendKind::Headless;
+        backends.window = engine::headless_window_backend();
         backends.audio = engine::AudioPlugin::Device::Null;
         auto built = client::build_app(config, backends);
         if (!std::holds_alternative<std::unique_ptr<engine::App>>(built)) return false;

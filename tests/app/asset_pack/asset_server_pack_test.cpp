@@ -15,10 +15,12 @@
 #include "assets/zip_asset_reader.hpp"
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/assets/asset_server.hpp"
+#include "engine/audio/audio.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/app.hpp"
 #include "engine/render/font.hpp"
 #include "engine/render/image.hpp"
+#include "engine/render/render_plugin.hpp"
 #include "support/wait.hpp"
 
 namespace {
@@ -73,6 +75,8 @@ TEST_P(AssetServerPackTest, EveryFileLoadsIntoItsStore) {
     }
     engine::App app;
     app.add_plugin(engine::AssetPlugin(settings));
+    engine::register_image_and_font_loaders(app);
+    engine::register_mp3_loader(app);
     const Pack pack;
     auto& server = app.world().resource_mut<engine::AssetServer>().bypass_change_detection();
     std::vector<engine::UntypedHandle> handles;

@@ -36,7 +36,7 @@ TEST(ClientWindow, LoadingScreenOnTheThemeBackground) {
     client_test::HeadlessClient client;
     ::setenv("KELVA_ASSETS_PATH", pack_without(client.home, "textures/nebula.png").c_str(), 1);
     client::Backends backends;
-    backends.window = engine::WindowBackendKind::Sdl;
+    backends.window = engine::sdl_window_backend();
     backends.audio = engine::AudioPlugin::Device::Null;
     auto built = client::build_app(std::nullopt, backends);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<engine::App>>(built));
@@ -70,7 +70,7 @@ TEST(ClientWindow, SettingsScreenWithHoverAndANotification) {
     client_test::HeadlessClient client;
     ::setenv("KELVA_ASSETS_PATH", kAssetRoot.c_str(), 1);
     client::Backends backends;
-    backends.window = engine::WindowBackendKind::Sdl;
+    backends.window = engine::sdl_window_backend();
     backends.audio = engine::AudioPlugin::Device::Null;
     auto built = client::build_app(std::nullopt, backends);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<engine::App>>(built));
