@@ -82,7 +82,7 @@ public:
         ::setenv("KELVA_ASSETS_PATH", kAssetRoot.c_str(), 1);
         if (window) {
             client::Backends backends;
-            backends.window = engine::WindowBackendKind::Sdl;
+            backends.window = engine::sdl_window_backend();
             backends.audio = engine::AudioPlugin::Device::Null;
             auto built = client::build_app(config, backends);
             ASSERT_TRUE(std::holds_alternative<std::unique_ptr<engine::App>>(built));
