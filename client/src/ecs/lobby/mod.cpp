@@ -4,10 +4,15 @@
 #include <engine/core/state.hpp>
 #include <engine/core/time.hpp>
 
+#include "ecs/lobby/create_ui.hpp"
+#include "ecs/lobby/in_lobby_ui.hpp"
+#include "ecs/lobby/join_password_ui.hpp"
+#include "ecs/lobby/lobbies_ui.hpp"
 #include "ecs/lobby/requests.hpp"
 #include "ecs/lobby/responses.hpp"
 #include "game_state.hpp"
 #include "resources.hpp"
+#include "ui/scroll.hpp"
 
 namespace client::ecs::lobby {
 
@@ -48,11 +53,26 @@ void LobbyPlugin(engine::App& app) {
     app.add_system<await_settings_request>(Phase::Update).run_if(in(GameState::InLobby));
     app.add_system<connect_when_game_server_ready>(Phase::Update).run_if(in(GameState::InLobby));
 
-    // The screens add their spawn and refresh systems to these states themselves.
     app.on_enter<leave_started_lobby>(GameState::ShowLobbies);
     app.on_enter<reset_lobby_context>(GameState::ShowLobbies).after(leave_started_lobby);
     app.on_enter<refresh_lobbies>(GameState::ShowLobbies).after(leave_started_lobby);
     app.on_enter<enter_in_lobby>(GameState::InLobby);
+
+    app.on_enter<lobbies_ui::spawn_ui>(GameState::ShowLobbies);
+    app.on_enter<lobbies_ui::refresh_rows>(GameState::ShowLobbies).after(lobbies_ui::spawn_ui);
+    app.on_exit<lobbies_ui::despawn_ui>(GameState::ShowLobbies);
+    app.add_system<lobbies_ui::refresh_rows>(Phase::Update)
+        .run_if(in(GameState::ShowLobbies) && engine::resource_changed<resources::Lobbies>());
+    app.on_enter<create_ui::spawn_ui>(GameState::CreateLobby);
+    app.on_exit<create_ui::despawn_ui>(GameState::CreateLobby);
+    app.on_enter<join_password_ui::spawn_ui>(GameState::JoinLobbyPassword);
+    app.on_exit<join_password_ui::despawn_ui>(GameState::JoinLobbyPassword);
+    app.on_enter<in_lobby_ui::spawn_ui>(GameState::InLobby).after(enter_in_lobby);
+    app.on_enter<in_lobby_ui::refresh_content>(GameState::InLobby).after(in_lobby_ui::spawn_ui);
+    app.on_exit<in_lobby_ui::despawn_ui>(GameState::InLobby);
+    app.add_system<in_lobby_ui::refresh_content>(Phase::Update).run_if(in(GameState::InLobby));
+    app.add_system<in_lobby_ui::update_minutes_label>(Phase::Update).run_if(in(GameState::InLobby));
+    app.add_system<ui::scroll::scroll_list<in_lobby_ui::PlayerList>>(Phase::Update).run_if(in(GameState::InLobby));
 }
 
 void refresh_lobbies(engine::SystemContext& cx) {

@@ -5,6 +5,10 @@
 #include <engine/core/time.hpp>
 
 #include "assets/audio.hpp"
+#include "ecs/login/connect_ui.hpp"
+#include "ecs/login/preauth_ui.hpp"
+#include "ecs/login/register_ui.hpp"
+#include "ecs/login/signin_ui.hpp"
 #include "game_state.hpp"
 #include "resources.hpp"
 #include "sound.hpp"
@@ -30,7 +34,16 @@ void LoginPlugin(engine::App& app) {
     app.add_system<await_register>(Phase::Update).run_if(in(GameState::AwaitRegister));
     app.add_system<handle_register_response>(Phase::Update).run_if(in(GameState::AwaitRegister));
     app.add_system<handle_response_error>(Phase::Update).run_if(in(GameState::AwaitRegister));
-    // The screens of these states are registered by the screens' own code.
+    app.on_enter<preauth_ui::spawn_ui>(GameState::PreAuthentication);
+    app.on_exit<preauth_ui::despawn_ui>(GameState::PreAuthentication);
+    app.on_enter<signin_ui::spawn_ui>(GameState::SignInCredentials);
+    app.on_exit<signin_ui::despawn_ui>(GameState::SignInCredentials);
+    app.on_enter<register_ui::spawn_ui>(GameState::RegisterCredentials);
+    app.on_exit<register_ui::despawn_ui>(GameState::RegisterCredentials);
+    for (GameState sending : {GameState::Register, GameState::SignIn}) {
+        app.on_enter<connect_ui::spawn_ui>(sending);
+        app.on_exit<connect_ui::despawn_ui>(sending);
+    }
 }
 
 // ---- sending
