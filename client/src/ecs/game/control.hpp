@@ -1,7 +1,7 @@
 #pragma once
 // Mouse and keyboard controls of the game view (this file: the heading helper they share).
 
-#include <engine/render/math.hpp>
+#include <engine/core/math.hpp>
 
 namespace client::ecs::game::control {
 

@@ -3,8 +3,10 @@
 #include "ecs/game/camera.hpp"
 #include "ecs/game/dock.hpp"
 #include "ecs/game/movement.hpp"
+#include "ecs/game/network.hpp"
 #include "ecs/game/phaser.hpp"
 #include "ecs/game/planet.hpp"
+#include "ecs/game/server_state/mod.hpp"
 #include "ecs/game/ship.hpp"
 #include "ecs/game/spatial_force.hpp"
 #include "ecs/game/torpedo.hpp"
@@ -12,6 +14,8 @@
 namespace client::ecs::game {
 
 void GamePlugin(engine::App& app) {
+    app.add_plugin(network::NetworkPlugin);
+    app.add_plugin(server_state::ServerStatePlugin);
     app.add_plugin(camera::GameCameraPlugin);
     app.add_plugin(dock::DockPlugin);
     app.add_plugin(movement::ClientMovementPlugin);
