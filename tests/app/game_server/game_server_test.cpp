@@ -410,9 +410,15 @@ TEST_F(GameServerTest, ALossWhileWaitingIsNotOverriddenByTheWaitsOrTheStateTimer
                                                       GameState::ShipSelection});
     server->close_all("bye");
     ASSERT_TRUE(reach(GameState::InLobby));
-    // Past the join time-out and the delayed switch: still in the lobby.
-    for (int i = 0; i < 200; ++i) client.app->update_secs(1.0 / 60.0);
-    EXPECT_EQ(client.state(), GameState::InLobby);
+    // Past the join time-out and the delayed switch: still on the lobby screens (where the lobby's own rules
+    // may move between them), never back to a game-server screen.
+    for (int i = 0; i < 200; ++i) {
+        client.app->update_secs(1.0 / 60.0);
+        const auto value = static_cast<int>(client.state());
+        ASSERT_TRUE(value >= static_cast<int>(GameState::ShowLobbies) &&
+                    value <= static_cast<int>(GameState::AwaitStartLobby))
+            << client::game_state::name(client.state());
+    }
     EXPECT_FALSE(world().has_resource<res::SwitchGameStateTimer>());
 }
 
