@@ -6,16 +6,28 @@
 #include <engine/core/log.hpp>
 #include <engine/core/query.hpp>
 #include <engine/net/quic.hpp>
+#include <engine/render/mesh.hpp>
+#include <engine/render/sprite.hpp>
+#include <engine/render/text2d.hpp>
+#include <engine/render/transform.hpp>
 #include <engine/ui/text.hpp>
 #include <limits>
+#include <map>
 #include <model/model.hpp>
+#include <model/moving.hpp>
+#include <model/ship.hpp>
+#include <model/torpedo.hpp>
 #include <model/universe.hpp>
 #include <model/user.hpp>
 
 #include "assets/texture.hpp"
 #include "components.hpp"
+#include "ecs/animation.hpp"
 #include "ecs/faction_selection/ui.hpp"
+#include "ecs/game/camera.hpp"
 #include "ecs/game/network.hpp"
+#include "ecs/game/planet.hpp"
+#include "ecs/game/ship.hpp"
 #include "ecs/ship_selection/ui.hpp"
 #include "fake_game_server.hpp"
 #include "resources.hpp"
@@ -503,3 +515,39 @@ TEST_F(GameServerTest, TheShipScreenWithoutAnOwnUserStillOffersBack) {
 }
 
 }  // namespace
+
+TEST_F(GameServerTest, TheStreamedWorldIsDrawnInTheGameView) {
+    start_server();
+    server->set_world(fakes::ScriptedWorld::demo());
+    play_until_game();
+    auto ship = [&](std::uint32_t id) -> std::optional<engine::Entity> {
+        for (auto [e, nid] : world().query<engine::Entity, const model::NetworkEntityId>(
+                 engine::With<model::ship::ShipType>{}, engine::With<engine::Sprite>{})) {
+            if (nid.value == id) return e;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(step_until([&] { return ship(201) && ship(202); }));
+    client.frames(3);
+    // Labels: faction letter and owner id, in the owner's team colour.
+    std::map<std::string, engine::Color> labels;
+    for (auto [label, text] : world().query<const client::ecs::game::ship::ShipZoomLabel, const engine::Text2d>()) {
+        labels[text.text] = text.color;
+    }
+    const auto& theme = world().resource<client::assets::theme::Theme>();
+    ASSERT_TRUE(labels.count("H1") && labels.count("G2"));
+    EXPECT_EQ(labels["H1"], theme.team1_color.to_color());
+    EXPECT_EQ(labels["G2"], theme.team2_color.to_color());
+    // Planets with their minimap labels, the torpedo animating, the phaser from its ship.
+    EXPECT_EQ((world().query<const model::universe::Planet, const engine::Sprite>().count()), 4u);
+    EXPECT_EQ(world().query<const client::ecs::game::planet::MinimapLabel>().count(), 4u);
+    EXPECT_EQ((world().query<const model::torpedo::Torpedo, const client::ecs::animation::Animation>().count()), 1u);
+    ASSERT_TRUE(step_until(
+        [&] { return !(world().query<const client::components::Phaser, const engine::Mesh2d>().is_empty()); }));
+    for (auto [phaser, transform] : world().query<const client::components::Phaser, const engine::Transform>()) {
+        const auto& from = *world().get<model::moving::Position>(*ship(201));
+        EXPECT_NEAR(transform.translation.x, from.x, 50.0f);
+        EXPECT_NEAR(transform.translation.y, from.y, 50.0f);
+    }
+    EXPECT_EQ(world().query<const client::ecs::game::ZoomCameraComponent>().count(), 1u);
+}
