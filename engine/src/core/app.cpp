@@ -30,12 +30,11 @@ SystemConfig App::add_to(Schedule& sched, SystemFn fn, std::string name, SystemF
     return SystemConfig(sched, {id});
 }
 
-App& App::add_plugin(PluginFn plugin, std::source_location where) {
+App& App::add_plugin(PluginFn plugin, CallSite where) {
     for (const auto& [added, first] : plugin_fns_)
         if (added == plugin)
-            detail::fail("plugin added twice: the function first added at " + std::string(first.file_name()) + ":" +
-                         std::to_string(first.line()) + ", again at " + where.file_name() + ":" +
-                         std::to_string(where.line()));
+            detail::fail("plugin added twice: the function first added at " + std::string(first.file) + ":" +
+                         std::to_string(first.line) + ", again at " + where.file + ":" + std::to_string(where.line));
     plugin_fns_.emplace_back(plugin, where);
     plugin(*this);
     return *this;

@@ -28,7 +28,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -44,6 +43,16 @@
 namespace engine {
 
 class App;
+
+// Where a call was written (std::source_location is missing from clang 14 with libstdc++ 12, which
+// the fuzz build uses; the builtins exist in both compilers).
+struct CallSite {
+    const char* file = "";
+    unsigned line = 0;
+    static constexpr CallSite current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+        return CallSite{file, line};
+    }
+};
 
 // A feature that carries settings: registers its resources, messages, systems and observers in `build`.
 class Plugin {
@@ -73,7 +82,7 @@ public:
 
     // --- plugins ---
     // Builds a plugin function (checked failure when that function was already added).
-    App& add_plugin(PluginFn plugin, std::source_location where = std::source_location::current());
+    App& add_plugin(PluginFn plugin, CallSite where = CallSite::current());
     // Builds a plugin object (checked failure when a plugin of that type was already added).
     template <class P>
     App& add_plugin(P plugin);
@@ -191,7 +200,7 @@ private:
     SystemNames system_names_;  // before the schedules, which refer to it
     std::map<Phase, Schedule> schedules_;
     std::unordered_set<std::type_index> plugins_;
-    std::vector<std::pair<PluginFn, std::source_location>> plugin_fns_;
+    std::vector<std::pair<PluginFn, CallSite>> plugin_fns_;
     std::vector<std::unique_ptr<Plugin>> plugin_objects_;
     std::vector<std::function<void(World&)>> message_updaters_;
     std::unordered_set<std::type_index> messages_;
