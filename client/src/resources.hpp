@@ -7,9 +7,12 @@
 #include <engine/core/timer.hpp>
 #include <engine/render/color.hpp>
 #include <model/faction.hpp>
+#include <model/ship.hpp>
 #include <optional>
+#include <packets/server_packets.hpp>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 
 #include "assets/theme.hpp"
@@ -120,6 +123,41 @@ struct LoginCredentials {
 // a lobby and decides where a failed game-server connection falls back to.
 struct LobbyContext {
     std::optional<Uuid> lobby_id;
+};
+
+// Server messages by network id, the last one of the frame per id.
+using ServerStateCache = std::unordered_map<std::uint32_t, packets::server_packets::ServerPackets>;
+
+// What the game server reported in the last connected frame, for the reconcilers of the next one.
+struct ServerState {
+    ServerStateCache players;        // Player, by user id
+    ServerStateCache planets;        // Planet
+    ServerStateCache ships;          // OwnShip, OtherShip, HiddenShip
+    ServerStateCache torpedos;       // Torpedo
+    ServerStateCache phasers;        // Phaser
+    ServerStateCache spatial_force;  // SpatialForceBeam
+
+    // Empties the six caches.
+    void clear();
+    // True when all six caches are empty.
+    bool empty() const;
+};
+
+// The game server's version and universe size, from its last Metadata message.
+struct Metadata {
+    packets::server_packets::ServerVersion version;
+    std::pair<std::uint32_t, std::uint32_t> universe_size{0, 0};
+    bool operator==(const Metadata&) const = default;
+};
+
+// The team being requested.
+struct SelectedTeam {
+    model::faction::Faction faction = model::faction::Faction::Team1;
+};
+
+// The ship type being requested.
+struct SelectedShipType {
+    model::ship::ShipType ship_type = model::ship::ShipType::Scout;
 };
 
 // The widget with keyboard focus and its border colour before it got focus.

@@ -1,0 +1,14 @@
+#pragma once
+// The game: the game-server connection, the mirrored world and the in-game features.
+
+#include <engine/core/app.hpp>
+
+namespace client::ecs::game {
+
+// Adds NetworkPlugin and ServerStatePlugin, then the in-game features.
+class GamePlugin : public engine::Plugin {
+public:
+    void build(engine::App& app) override;
+};
+
+}  // namespace client::ecs::game
