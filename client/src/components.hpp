@@ -95,6 +95,13 @@ struct ShipSelectButton {
 // Marks screen areas where clicks must not reach the game view.
 struct HudClickable {};
 
+// On a child that keeps this world offset (x, y, z) from its parent and stays upright whatever
+// the parent's heading.
+struct DisableRotation {
+    float offset[3] = {0.0f, 0.0f, 0.0f};
+    bool operator==(const DisableRotation&) const = default;
+};
+
 // Which user volume scales a sound.
 enum class AudioChannel : std::uint8_t {
     Music = 0,
