@@ -61,6 +61,26 @@ void BM_QueryIteration(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kEntities);
 }
 
+// As BM_QueryIteration, with the read term as Ref: its added and changed ticks are loaded per item.
+void BM_RefQueryIteration(benchmark::State& state) {
+    engine::World world;
+    for (int i = 0; i < kEntities; ++i) world.spawn(Position{0, 0}, Velocity{1, 1}, Acceleration{0.5f, -0.5f});
+    for (auto _ : state) {
+        world.increment_change_tick();
+        for (auto [p, v, a] : world.query<engine::Mut<Position>, engine::Mut<Velocity>, engine::Ref<Acceleration>>()) {
+            if (!a.is_changed()) continue;
+            Velocity& vv = *v;
+            Position& pp = *p;
+            vv.x += a->x * kDt;
+            vv.y += a->y * kDt;
+            pp.x += vv.x * kDt;
+            pp.y += vv.y * kDt;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+
 void BM_Spawn(benchmark::State& state) {
     for (auto _ : state) {
         auto world = std::make_unique<engine::World>();
@@ -137,4 +157,5 @@ BENCHMARK(BM_FlightPlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlightQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryIteration)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefQueryIteration)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Spawn)->Unit(benchmark::kMillisecond)->Iterations(5);

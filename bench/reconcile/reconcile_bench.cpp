@@ -65,7 +65,7 @@ std::vector<sp::ServerPackets> server_frame() {
 // An app with the reconcilers and the frame's caches filled.
 std::unique_ptr<engine::App> reconcile_app() {
     auto app = std::make_unique<engine::App>();
-    app->add_plugin(client::ecs::game::server_state::ServerStatePlugin{});
+    app->add_plugin(client::ecs::game::server_state::ServerStatePlugin);
     app->insert_resource(client::resources::OwnId{});
     app->insert_resource(ServerState{});
     app->update_secs(1.0 / 60.0);  // start-up

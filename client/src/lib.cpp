@@ -79,13 +79,13 @@ std::variant<std::unique_ptr<engine::App>, ConfigError> build_app(const std::opt
     app->add_plugin(engine::RenderPlugin{});
     app->add_plugin(engine::ui::UiPlugin{});
     app->add_plugin(engine::AudioPlugin(backends.audio));
-    app->add_plugin(ecs::perf_indicator::FrameTimeDiagnosticsPlugin{});
+    app->add_plugin(ecs::perf_indicator::FrameTimeDiagnosticsPlugin);
     app->add_plugin(engine::net::HttpClientPlugin{});
-    app->add_plugin(ecs::ClientPlugin{});
-    app->add_plugin(ui::scale::UiScalePlugin{});
-    app->add_plugin(ui::slider::SliderPlugin{});
-    app->add_plugin(shared::MovementPlugin{});
-    app->add_plugin(shared::LifetimePlugin{});
+    app->add_plugin(ecs::ClientPlugin);
+    app->add_plugin(ui::scale::UiScalePlugin);
+    app->add_plugin(ui::slider::SliderPlugin);
+    app->add_plugin(shared::MovementPlugin);
+    app->add_plugin(shared::LifetimePlugin);
 
     app->insert_resource(std::move(application));
     app->insert_resource(settings);
@@ -95,7 +95,7 @@ std::variant<std::unique_ptr<engine::App>, ConfigError> build_app(const std::opt
     app->insert_resource(resources::MessageBuffer{});
 
     app->add_message<resources::NotificationMessage>();
-    app->add_system(engine::Phase::Update, notification_handler, "notification_handler");
+    app->add_system<notification_handler>(engine::Phase::Update);
     return app;
 }
 

@@ -13,13 +13,13 @@
 
 namespace shared::lifetime {
 
-void LifetimePlugin::build(engine::App& app) {
+void LifetimePlugin(engine::App& app) {
     app.insert_resource(TickCounter{});
     if (!app.world().has_resource<model::resources::ShipConfigurations>()) {
         app.init_resource<model::resources::ShipConfigurations>();
     }
-    app.add_system(engine::Phase::FixedUpdate, tick_counter, "shared::lifetime::tick_counter");
-    app.add_system(engine::Phase::Last, handle, "shared::lifetime::handle");
+    app.add_system<tick_counter>(engine::Phase::FixedUpdate);
+    app.add_system<handle>(engine::Phase::Last);
 }
 
 void tick_counter(engine::SystemContext& cx) {

@@ -35,14 +35,13 @@ model::Duration fixed_step(engine::SystemContext& cx) {
 
 }  // namespace
 
-void MovementPlugin::build(engine::App& app) {
+void MovementPlugin(engine::App& app) {
     if (!app.world().has_resource<model::resources::ShipConfigurations>()) {
         app.init_resource<model::resources::ShipConfigurations>();
     }
-    app.add_system(engine::Phase::FixedUpdate, handle_undocked, "shared::movement::handle_undocked");
-    app.add_system(engine::Phase::FixedUpdate, handle_orbit, "shared::movement::handle_orbit");
-    app.add_system(engine::Phase::FixedUpdate, handle_docks, "shared::movement::handle_docks")
-        .after("shared::movement::handle_undocked");
+    app.add_system<handle_undocked>(engine::Phase::FixedUpdate);
+    app.add_system<handle_orbit>(engine::Phase::FixedUpdate);
+    app.add_system<handle_docks>(engine::Phase::FixedUpdate).after(handle_undocked);
 }
 
 void handle_undocked(engine::SystemContext& cx) {

@@ -48,6 +48,7 @@ std::variant<std::unique_ptr<FakeGameServer>, std::string> FakeGameServer::start
     q.cert_file = options.cert_file;
     q.key_file = options.key_file;
     q.idle_timeout = options.idle_timeout;
+    q.alpn = options.alpn;
     q.tick = std::chrono::milliseconds(options.tick_rate == 0 ? 50 : 1000 / options.tick_rate);
     FakeGameServer* self = s.get();
     QuicTestServerHandlers h;

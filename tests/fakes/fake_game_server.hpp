@@ -46,6 +46,7 @@ struct FakeGameServerOptions {
     std::string cert_file;
     std::string key_file;
     std::chrono::milliseconds idle_timeout{5000};
+    std::string alpn{engine::net::kGameAlpn};  // another protocol refuses every client
     std::uint8_t tick_rate = 20;
     sp::ServerVersion version{0, 2, 0};
     std::pair<std::uint32_t, std::uint32_t> universe_size{100000, 100000};

@@ -28,8 +28,8 @@ void animate_sprite(engine::SystemContext& cx) {
     }
 }
 
-void AnimationPlugin::build(engine::App& app) {
-    app.add_system(engine::Phase::Update, animate_sprite, "animate_sprite");
+void AnimationPlugin(engine::App& app) {
+    app.add_system<animate_sprite>(engine::Phase::Update);
 }
 
 }  // namespace client::ecs::animation

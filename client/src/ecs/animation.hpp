@@ -19,9 +19,6 @@ struct Animation {
 // Update phase: advances every Animation of an entity with a sprite.
 void animate_sprite(engine::SystemContext& cx);
 
-class AnimationPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void AnimationPlugin(engine::App& app);
 
 }  // namespace client::ecs::animation

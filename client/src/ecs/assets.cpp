@@ -55,7 +55,7 @@ void despawn_ui(engine::SystemContext& cx) {
     for (auto e : cx.query<engine::Entity>(engine::With<LoadingUi>{}).entities()) cx.commands().despawn(e);
 }
 
-void AssetLoadPlugin::build(engine::App& app) {
+void AssetLoadPlugin(engine::App& app) {
     client::assets::theme::register_theme_loader(app);
 
     engine::add_loading_state(
@@ -63,16 +63,16 @@ void AssetLoadPlugin::build(engine::App& app) {
                  .continue_to_state(GameState::LoadingPass2)
                  .load_collection<FontAssets>(FontAssets::load, client::assets::font::create_font_assets)
                  .load_collection<ThemeAssets>(ThemeAssets::load, client::assets::theme::create_theme_assets));
-    app.on_exit(GameState::LoadingPass1, init_theme_resource, "init_theme_resource");
-    app.on_exit(GameState::LoadingPass1, init_default_font, "init_default_font");
+    app.on_exit<init_theme_resource>(GameState::LoadingPass1);
+    app.on_exit<init_default_font>(GameState::LoadingPass1);
 
     engine::add_loading_state(
         app, engine::LoadingState<GameState>(GameState::LoadingPass2)
                  .continue_to_state(GameState::PreAuthentication)
                  .load_collection<TextureAssets>(TextureAssets::load, client::assets::texture::create_texture_assets)
                  .load_collection<AudioAssets>(AudioAssets::load, client::assets::audio::create_audio_assets));
-    app.on_enter(GameState::LoadingPass2, spawn_ui, "spawn_ui");
-    app.on_exit(GameState::LoadingPass2, despawn_ui, "despawn_ui");
+    app.on_enter<spawn_ui>(GameState::LoadingPass2);
+    app.on_exit<despawn_ui>(GameState::LoadingPass2);
 }
 
 }  // namespace client::ecs::assets

@@ -19,9 +19,6 @@ void spawn_ui(engine::SystemContext& cx);
 // Leaving LoadingPass2: despawns the loading screen.
 void despawn_ui(engine::SystemContext& cx);
 
-class AssetLoadPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void AssetLoadPlugin(engine::App& app);
 
 }  // namespace client::ecs::assets

@@ -21,19 +21,17 @@ void apply_volume(engine::SystemContext& cx) {
     if (current == nullptr) return;
     const settings::Settings values = *current;
     const bool all = cx.resource_changed<settings::Settings>();
-    const engine::Tick last = cx.last_run();
-    auto& world = cx.world();
-    for (auto [e, channel, base, sink] :
-         cx.query<engine::Entity, const AudioChannel, const BaseVolume, engine::Mut<engine::AudioSink>>()) {
-        const bool update = all || world.component_ticks<BaseVolume>(e)->is_changed(last) ||
-                            world.component_ticks<engine::AudioSink>(e)->is_added(last);
-        if (!update) continue;
-        sink.bypass_change_detection().set_volume(effective_volume(base.value, channel, values));
+    // The sink twice: its added tick, and write access to its volume.
+    for (auto [channel, base, sink_ticks, sink] :
+         cx.query<const AudioChannel, engine::Ref<BaseVolume>, engine::Ref<engine::AudioSink>,
+                  engine::Mut<engine::AudioSink>>()) {
+        if (!all && !base.is_changed() && !sink_ticks.is_added()) continue;
+        sink.bypass_change_detection().set_volume(effective_volume(base->value, channel, values));
     }
 }
 
-void AudioVolumePlugin::build(engine::App& app) {
-    app.add_system(engine::Phase::Last, apply_volume, "apply_volume");
+void AudioVolumePlugin(engine::App& app) {
+    app.add_system<apply_volume>(engine::Phase::Last);
 }
 
 }  // namespace client::ecs::audio

@@ -15,9 +15,6 @@ float effective_volume(float base, components::AudioChannel channel, const ::cli
 // BaseVolume changed or whose sink appeared since the last run, and of every sound when Settings changed.
 void apply_volume(engine::SystemContext& cx);
 
-class AudioVolumePlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void AudioVolumePlugin(engine::App& app);
 
 }  // namespace client::ecs::audio

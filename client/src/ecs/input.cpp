@@ -142,13 +142,13 @@ void handle_windowmode(engine::SystemContext& cx) {
     }
 }
 
-void InputPlugin::build(engine::App& app) {
+void InputPlugin(engine::App& app) {
     const engine::Condition keyboard = engine::Condition(
         [](engine::SystemContext& cx) { return engine::keyboard_changed(cx.world()); }, "keyboard_changed");
-    app.add_system(engine::Phase::Update, handle_keyinput, "handle_keyinput")
+    app.add_system<handle_keyinput>(engine::Phase::Update)
         .run_if(engine::resource_exists<assets::audio::AudioAssets>() && keyboard);
-    app.add_system(engine::Phase::Update, handle_default_buttons, "handle_default_buttons").run_if(keyboard);
-    app.add_system(engine::Phase::Update, handle_windowmode, "handle_windowmode");
+    app.add_system<handle_default_buttons>(engine::Phase::Update).run_if(keyboard);
+    app.add_system<handle_windowmode>(engine::Phase::Update);
 }
 
 }  // namespace client::ecs::input

@@ -16,9 +16,6 @@ void handle_default_buttons(engine::SystemContext& cx);
 // Update phase, every frame.
 void handle_windowmode(engine::SystemContext& cx);
 
-class InputPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void InputPlugin(engine::App& app);
 
 }  // namespace client::ecs::input

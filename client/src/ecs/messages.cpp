@@ -86,13 +86,12 @@ void update_messages_visibility(engine::SystemContext& cx) {
     }
 }
 
-void MessagesPlugin::build(engine::App& app) {
-    app.on_enter(GameState::ConnectGameServer, clear_messages, "clear_messages");
-    app.on_enter(GameState::FactionSelection, spawn_message_box, "spawn_message_box");
-    app.on_enter(GameState::ShowLobbies, despawn_message_box, "despawn_message_box");
-    app.on_enter(GameState::InLobby, despawn_message_box, "despawn_message_box");
-    app.add_system(engine::Phase::Update, update_messages_visibility, "update_messages_visibility")
-        .run_if(engine::any_with_component<MessageBox>());
+void MessagesPlugin(engine::App& app) {
+    app.on_enter<clear_messages>(GameState::ConnectGameServer);
+    app.on_enter<spawn_message_box>(GameState::FactionSelection);
+    app.on_enter<despawn_message_box>(GameState::ShowLobbies);
+    app.on_enter<despawn_message_box>(GameState::InLobby);
+    app.add_system<update_messages_visibility>(engine::Phase::Update).run_if(engine::any_with_component<MessageBox>());
 }
 
 }  // namespace client::ecs::messages

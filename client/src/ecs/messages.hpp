@@ -21,9 +21,6 @@ void despawn_message_box(engine::SystemContext& cx);
 // Update phase, while a box exists: panel visibility, label texts and colours.
 void update_messages_visibility(engine::SystemContext& cx);
 
-class MessagesPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void MessagesPlugin(engine::App& app);
 
 }  // namespace client::ecs::messages

@@ -37,21 +37,20 @@ void switch_game_state(engine::SystemContext& cx) {
     engine::set_next_state(cx.world(), target);
 }
 
-void ClientPlugin::build(engine::App& app) {
-    app.add_plugin(assets::AssetLoadPlugin{});
-    app.add_plugin(animation::AnimationPlugin{});
-    app.add_plugin(audio::AudioVolumePlugin{});
-    app.add_plugin(perf_indicator::PerformanceIndicatorPlugin{});
-    app.add_plugin(input::InputPlugin{});
-    app.add_plugin(music::MusicPlugin{});
-    app.add_plugin(settings::SettingsPlugin{});
-    app.add_plugin(faction_selection::FactionPlugin{});
-    app.add_plugin(messages::MessagesPlugin{});
-    app.add_plugin(ship_selection::ShipSelectionPlugin{});
-    app.add_plugin(game::GamePlugin{});
-    app.add_system(engine::Phase::Startup, camera::spawn_ui_camera, "spawn_ui_camera");
-    app.add_system(engine::Phase::Update, switch_game_state, "switch_game_state")
-        .run_if(engine::resource_exists<SwitchGameStateTimer>());
+void ClientPlugin(engine::App& app) {
+    app.add_plugin(assets::AssetLoadPlugin);
+    app.add_plugin(animation::AnimationPlugin);
+    app.add_plugin(audio::AudioVolumePlugin);
+    app.add_plugin(perf_indicator::PerformanceIndicatorPlugin);
+    app.add_plugin(input::InputPlugin);
+    app.add_plugin(music::MusicPlugin);
+    app.add_plugin(settings::SettingsPlugin);
+    app.add_plugin(faction_selection::FactionPlugin);
+    app.add_plugin(messages::MessagesPlugin);
+    app.add_plugin(ship_selection::ShipSelectionPlugin);
+    app.add_plugin(game::GamePlugin);
+    app.add_system<camera::spawn_ui_camera>(engine::Phase::Startup);
+    app.add_system<switch_game_state>(engine::Phase::Update).run_if(engine::resource_exists<SwitchGameStateTimer>());
 }
 
 }  // namespace client::ecs

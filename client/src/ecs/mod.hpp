@@ -6,10 +6,7 @@
 namespace client::ecs {
 
 // Adds the client's feature plugins, the UI camera and the delayed state switch.
-class ClientPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void ClientPlugin(engine::App& app);
 
 // Update phase, while SwitchGameStateTimer exists: advances its timer by the game time; when it
 // finishes, logs "Game state timer, switching to <state>", removes the resource and requests the state.

@@ -117,12 +117,12 @@ void handle_music(engine::SystemContext& cx) {
     }
 }
 
-void MusicPlugin::build(engine::App& app) {
+void MusicPlugin(engine::App& app) {
     using assets::audio::AudioAssets;
-    app.add_system(engine::Phase::Update, handle_music, "handle_music").run_if(engine::resource_exists<AudioAssets>());
-    app.add_system(engine::Phase::Update, fade_in, "fade_in").run_if(engine::resource_exists<AudioAssets>());
-    app.add_system(engine::Phase::Update, fade_out, "fade_out").run_if(engine::resource_exists<AudioAssets>());
-    app.add_system(engine::Phase::Update, check_combat, "check_combat");
+    app.add_system<handle_music>(engine::Phase::Update).run_if(engine::resource_exists<AudioAssets>());
+    app.add_system<fade_in>(engine::Phase::Update).run_if(engine::resource_exists<AudioAssets>());
+    app.add_system<fade_out>(engine::Phase::Update).run_if(engine::resource_exists<AudioAssets>());
+    app.add_system<check_combat>(engine::Phase::Update);
 }
 
 }  // namespace client::ecs::music

@@ -61,10 +61,7 @@ constexpr std::size_t track_index(bool calm, std::uint8_t random_byte) {
 void handle_music(engine::SystemContext& cx);
 
 // Adds handle_music, fade_in and fade_out (while AudioAssets exists) and check_combat.
-class MusicPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void MusicPlugin(engine::App& app);
 
 // Update phase, while AudioAssets exists: every FadeIn player gains 0.5 per second up to 1.0, then
 // loses FadeIn.

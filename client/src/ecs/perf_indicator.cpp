@@ -69,18 +69,17 @@ void rtt_display(engine::SystemContext& cx) {
     for (auto [t] : cx.query<engine::Mut<Text>>(engine::With<RttText>{})) t->text = text;
 }
 
-void FrameTimeDiagnosticsPlugin::build(engine::App& app) {
+void FrameTimeDiagnosticsPlugin(engine::App& app) {
     app.init_resource<FrameTimeDiagnostics>();
-    app.add_system(engine::Phase::First, measure_frame_time, "measure_frame_time");
+    app.add_system<measure_frame_time>(engine::Phase::First);
 }
 
-void PerformanceIndicatorPlugin::build(engine::App& app) {
+void PerformanceIndicatorPlugin(engine::App& app) {
     using game_state::GameState;
-    app.on_exit(GameState::LoadingPass2, spawn_fps, "spawn_fps");
-    app.on_exit(GameState::LoadingPass2, spawn_rtt, "spawn_rtt");
-    app.add_system(engine::Phase::Update, fps_display, "fps_display");
-    app.add_system(engine::Phase::Update, rtt_display, "rtt_display")
-        .run_if(engine::resource_exists<resources::RoundTripTime>());
+    app.on_exit<spawn_fps>(GameState::LoadingPass2);
+    app.on_exit<spawn_rtt>(GameState::LoadingPass2);
+    app.add_system<fps_display>(engine::Phase::Update);
+    app.add_system<rtt_display>(engine::Phase::Update).run_if(engine::resource_exists<resources::RoundTripTime>());
 }
 
 }  // namespace client::ecs::perf_indicator

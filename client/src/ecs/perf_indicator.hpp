@@ -34,14 +34,8 @@ void fps_display(engine::SystemContext& cx);
 void rtt_display(engine::SystemContext& cx);
 
 // Frame-time diagnostics (120 frames, smoothing 2/121).
-class FrameTimeDiagnosticsPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void FrameTimeDiagnosticsPlugin(engine::App& app);
 
-class PerformanceIndicatorPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void PerformanceIndicatorPlugin(engine::App& app);
 
 }  // namespace client::ecs::perf_indicator

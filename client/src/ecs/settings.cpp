@@ -111,21 +111,21 @@ void setting_changed(engine::On<ValueChange>& event, engine::SystemContext& cx) 
 }
 
 void update_percent_labels(engine::SystemContext& cx) {
-    auto& world = cx.world();
-    const engine::Tick last = cx.last_run();
-    for (auto [e, label, text] : cx.query<engine::Entity, const PercentLabel, engine::Mut<Text>>()) {
-        const auto ticks = world.component_ticks<SliderValue>(label.slider);
-        if (!ticks || !ticks->is_changed(last)) continue;
-        text.set_if_neq(Text{text_formats::percent_text(world.get<SliderValue>(label.slider)->value)});
+    auto sliders = cx.query<engine::Ref<SliderValue>>();
+    for (auto [label, text] : cx.query<const PercentLabel, engine::Mut<Text>>()) {
+        const auto slider = sliders.get(label.slider);
+        if (!slider) continue;
+        const auto& [value] = *slider;
+        if (value.is_changed()) text.set_if_neq(Text{text_formats::percent_text(value->value)});
     }
 }
 
-void SettingsPlugin::build(engine::App& app) {
-    app.on_enter(GameState::Settings, spawn_ui, "settings::spawn_ui");
-    app.on_exit(GameState::Settings, despawn_ui, "settings::despawn_ui");
-    app.add_system(engine::Phase::Update, update_percent_labels, "update_percent_labels")
+void SettingsPlugin(engine::App& app) {
+    app.on_enter<spawn_ui>(GameState::Settings);
+    app.on_exit<despawn_ui>(GameState::Settings);
+    app.add_system<update_percent_labels>(engine::Phase::Update)
         .run_if(game_state::run_in_game_state(GameState::Settings));
-    app.add_system(engine::Phase::Update, ui::scroll::scroll_list<SettingsList>, "scroll_list<SettingsList>")
+    app.add_system<ui::scroll::scroll_list<SettingsList>>(engine::Phase::Update)
         .run_if(game_state::run_in_game_state(GameState::Settings));
 }
 

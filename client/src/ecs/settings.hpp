@@ -33,9 +33,6 @@ void setting_changed(engine::On<engine::ui::ValueChange>& event, engine::SystemC
 // Update phase in Settings: rewrites a percent label when its slider's value changed.
 void update_percent_labels(engine::SystemContext& cx);
 
-class SettingsPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void SettingsPlugin(engine::App& app);
 
 }  // namespace client::ecs::settings

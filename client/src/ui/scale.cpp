@@ -35,19 +35,16 @@ void scale_texts(engine::SystemContext& cx) {
     if (factor == nullptr) return;
     const float f = factor->value;
     const bool factor_changed = cx.resource_changed<UiFactor>();
-    auto& world = cx.world();
-    const engine::Tick last = cx.last_run();
-    for (auto [e, base, text] : cx.query<engine::Entity, const ScaledText, engine::Mut<engine::Text2d>>()) {
-        if (!factor_changed && !world.component_ticks<ScaledText>(e)->is_changed(last)) continue;
-        const float size = base.value * f;
+    for (auto [base, text] : cx.query<engine::Ref<ScaledText>, engine::Mut<engine::Text2d>>()) {
+        if (!factor_changed && !base.is_changed()) continue;
+        const float size = base->value * f;
         if (text.read().font_size != size) text->font_size = size;
     }
 }
 
-void UiScalePlugin::build(engine::App& app) {
+void UiScalePlugin(engine::App& app) {
     app.init_resource<UiFactor>();
-    app.add_systems(engine::Phase::Update, {{"update_ui_factor", update_ui_factor}, {"scale_texts", scale_texts}})
-        .chain();
+    app.add_systems<update_ui_factor, scale_texts>(engine::Phase::Update).chain();
 }
 
 }  // namespace client::ui::scale

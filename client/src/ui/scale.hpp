@@ -25,9 +25,6 @@ void update_ui_factor(engine::SystemContext& cx);
 // Update phase, after update_ui_factor: font size := ScaledText x UiFactor where either changed.
 void scale_texts(engine::SystemContext& cx);
 
-class UiScalePlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void UiScalePlugin(engine::App& app);
 
 }  // namespace client::ui::scale

@@ -77,8 +77,8 @@ void update_slider_visuals(engine::SystemContext& cx) {
     }
 }
 
-void SliderPlugin::build(engine::App& app) {
-    app.add_system(engine::Phase::Update, update_slider_visuals, "update_slider_visuals");
+void SliderPlugin(engine::App& app) {
+    app.add_system<update_slider_visuals>(engine::Phase::Update);
 }
 
 }  // namespace client::ui::slider

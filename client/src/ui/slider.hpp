@@ -36,9 +36,6 @@ engine::EntityCommands spawn_slider(engine::Commands commands, engine::Entity pa
 // Update phase: for each slider whose value changed, fill grow := v, remainder grow := 1 - v (v clamped to 0..1).
 void update_slider_visuals(engine::SystemContext& cx);
 
-class SliderPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void SliderPlugin(engine::App& app);
 
 }  // namespace client::ui::slider

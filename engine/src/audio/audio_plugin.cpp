@@ -61,10 +61,8 @@ void AudioPlugin::build(App& app) {
     }
     if (!dev) dev = std::make_shared<audio::NullAudioDevice>();
     app.insert_resource(AudioOutput{std::move(dev)});
-    app.add_systems(Phase::PostUpdate,
-                    {{"despawn_finished_audio", despawn_finished_audio}, {"play_queued_audio", play_queued_audio}})
-        .chain();
-    app.add_system(Phase::Last, advance_audio_clock, "advance_audio_clock");
+    app.add_systems<despawn_finished_audio, play_queued_audio>(Phase::PostUpdate).chain();
+    app.add_system<advance_audio_clock>(Phase::Last);
 }
 
 }  // namespace engine

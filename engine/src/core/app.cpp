@@ -9,7 +9,7 @@ namespace engine {
 App::App() {
     for (Phase p : {Phase::Startup, Phase::First, Phase::PreUpdate, Phase::StateTransition, Phase::FixedUpdate,
                     Phase::Update, Phase::PostUpdate, Phase::Last})
-        schedules_.emplace(p, Schedule(std::string(phase_name(p))));
+        schedules_.emplace(p, Schedule(std::string(phase_name(p)), &system_names_));
     world_.insert_resource(Time<Real>{});
     world_.insert_resource(Time<Virtual>{});
     world_.insert_resource(Time<Fixed>{});
@@ -23,11 +23,28 @@ Schedule& App::schedule(Phase phase) {
     return schedules_.at(phase);
 }
 
-SystemConfig App::add_system(Phase phase, SystemFn fn, std::string name) {
+SystemConfig App::add_to(Schedule& sched, SystemFn fn, std::string name, SystemFnPtr function) {
     if (name.empty()) name = "system#" + std::to_string(++anonymous_);
-    auto& sched = schedule(phase);
-    std::size_t id = sched.add(std::move(fn), std::move(name));
+    if (function) system_names_.emplace(function, name);
+    std::size_t id = sched.add(std::move(fn), std::move(name), function);
     return SystemConfig(sched, {id});
+}
+
+App& App::add_plugin(PluginFn plugin, std::source_location where) {
+    for (const auto& [added, first] : plugin_fns_)
+        if (added == plugin)
+            detail::fail("plugin added twice: the function first added at " + std::string(first.file_name()) + ":" +
+                         std::to_string(first.line()) + ", again at " + where.file_name() + ":" +
+                         std::to_string(where.line()));
+    plugin_fns_.emplace_back(plugin, where);
+    plugin(*this);
+    return *this;
+}
+
+bool App::has_plugin(PluginFn plugin) const {
+    for (const auto& [added, first] : plugin_fns_)
+        if (added == plugin) return true;
+    return false;
 }
 
 SystemConfig App::add_systems(Phase phase, std::vector<NamedSystem> systems) {
@@ -46,6 +63,8 @@ std::vector<std::string> App::system_order(Phase phase) {
 
 void App::run_startup() {
     started_ = true;
+    for (auto& [phase, sched] : schedules_) sched.check();
+    for (auto& driver : state_drivers_) driver->check();
     schedule(Phase::Startup).run(world_);
     for (auto& driver : state_drivers_) driver->enter_initial(world_);
 }

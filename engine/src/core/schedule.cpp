@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/core/log.hpp"
+#include "engine/core/detail/type_name.hpp"
 
 namespace engine {
 
@@ -29,9 +29,10 @@ std::string_view phase_name(Phase phase) {
     return "?";
 }
 
-std::size_t Schedule::add(SystemFn fn, std::string name) {
+std::size_t Schedule::add(SystemFn fn, std::string name, SystemFnPtr function) {
     auto e = std::make_unique<Entry>();
     e->fn = std::move(fn);
+    e->function = function;
     e->state.name = std::move(name);
     systems_.push_back(std::move(e));
     dirty_ = true;
@@ -39,12 +40,22 @@ std::size_t Schedule::add(SystemFn fn, std::string name) {
 }
 
 void Schedule::add_after(std::size_t index, std::string name) {
-    systems_.at(index)->after.push_back(std::move(name));
+    systems_.at(index)->after.push_back({std::move(name), nullptr});
+    dirty_ = true;
+}
+
+void Schedule::add_after(std::size_t index, SystemFnPtr function) {
+    systems_.at(index)->after.push_back({{}, function});
     dirty_ = true;
 }
 
 void Schedule::add_before(std::size_t index, std::string name) {
-    systems_.at(index)->before.push_back(std::move(name));
+    systems_.at(index)->before.push_back({std::move(name), nullptr});
+    dirty_ = true;
+}
+
+void Schedule::add_before(std::size_t index, SystemFnPtr function) {
+    systems_.at(index)->before.push_back({{}, function});
     dirty_ = true;
 }
 
@@ -72,27 +83,22 @@ void Schedule::sort() {
         next[from].push_back(to);
         ++waiting[to];
     };
+    // Edges from every system matching `t` to system `i` (or back); a target matching none is misuse.
+    auto link = [&](std::size_t i, const Target& t, bool after) {
+        bool found = false;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j == i || !matches(*systems_[j], t)) continue;
+            after ? edge(j, i) : edge(i, j);
+            found = true;
+        }
+        if (!found)
+            detail::fail("schedule " + name_ + ": " + systems_[i]->state.name + " runs " +
+                         (after ? "after " : "before ") + describe(t));
+    };
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j : systems_[i]->after_ids) edge(j, i);
-        for (const auto& name : systems_[i]->after) {
-            bool found = false;
-            for (std::size_t j = 0; j < n; ++j)
-                if (j != i && systems_[j]->state.name == name) {
-                    edge(j, i);
-                    found = true;
-                }
-            if (!found) log::warn("schedule {}: {} runs after unknown system {}", name_, systems_[i]->state.name, name);
-        }
-        for (const auto& name : systems_[i]->before) {
-            bool found = false;
-            for (std::size_t j = 0; j < n; ++j)
-                if (j != i && systems_[j]->state.name == name) {
-                    edge(i, j);
-                    found = true;
-                }
-            if (!found)
-                log::warn("schedule {}: {} runs before unknown system {}", name_, systems_[i]->state.name, name);
-        }
+        for (const auto& t : systems_[i]->after) link(i, t, true);
+        for (const auto& t : systems_[i]->before) link(i, t, false);
     }
     std::set<std::size_t> ready;
     for (std::size_t i = 0; i < n; ++i)
@@ -105,8 +111,31 @@ void Schedule::sort() {
         for (std::size_t j : next[i])
             if (--waiting[j] == 0) ready.insert(j);
     }
-    if (sorted_.size() != n) detail::fail("schedule " + name_ + ": the after/before constraints form a cycle");
+    if (sorted_.size() != n) {
+        std::string stuck;
+        for (std::size_t i = 0; i < n; ++i)
+            if (waiting[i] > 0) stuck += (stuck.empty() ? "" : ", ") + systems_[i]->state.name;
+        detail::fail("schedule " + name_ + ": the after/before constraints form a cycle through " + stuck);
+    }
     dirty_ = false;
+}
+
+bool Schedule::matches(const Entry& e, const Target& t) const {
+    return t.function ? e.function == t.function : e.state.name == t.name;
+}
+
+std::string Schedule::describe(const Target& t) const {
+    const std::string elsewhere = ", which is not a system of this schedule";
+    if (!t.function) return "\"" + t.name + "\"" + elsewhere;
+    if (names_) {
+        auto it = names_->find(t.function);
+        if (it != names_->end()) return it->second + elsewhere;
+    }
+    return "a function never added as a system";
+}
+
+void Schedule::check() {
+    if (dirty_) sort();
 }
 
 void Schedule::run_systems(World& world) {
@@ -134,6 +163,16 @@ std::vector<std::string> Schedule::order() {
     std::vector<std::string> out;
     for (Entry* e : sorted_) out.push_back(e->state.name);
     return out;
+}
+
+SystemConfig& SystemConfig::after(SystemFnPtr function) {
+    for (auto id : ids_) schedule_->add_after(id, function);
+    return *this;
+}
+
+SystemConfig& SystemConfig::before(SystemFnPtr function) {
+    for (auto id : ids_) schedule_->add_before(id, function);
+    return *this;
 }
 
 SystemConfig& SystemConfig::after(std::string name) {

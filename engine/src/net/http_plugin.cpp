@@ -9,8 +9,8 @@ void HttpClientPlugin::build(App& app) {
     app.add_message<HttpRequest>();
     app.add_message<HttpResponse>();
     app.add_message<HttpTransportError>();
-    app.add_system(Phase::First, poll_http_answers, "poll_http_answers");
-    app.add_system(Phase::Last, send_http_requests, "send_http_requests");
+    app.add_system<poll_http_answers>(Phase::First);
+    app.add_system<send_http_requests>(Phase::Last);
 }
 
 void poll_http_answers(SystemContext& cx) {

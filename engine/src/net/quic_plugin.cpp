@@ -11,7 +11,7 @@ void QuicClientPlugin::build(App& app) {
     app.add_message<QuicConnectionLost>();
     // The connection systems that read the reports run on fixed steps, and a frame may run none: publishing at the
     // start of each step keeps a report from expiring before a fixed step could read it.
-    app.add_system(Phase::FixedUpdate, publish_quic_events, "publish_quic_events");
+    app.add_system<publish_quic_events>(Phase::FixedUpdate);
 }
 
 void publish_quic_events(SystemContext& cx) {

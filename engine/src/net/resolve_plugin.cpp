@@ -7,7 +7,7 @@ namespace engine::net {
 void NameResolverPlugin::build(App& app) {
     app.insert_resource(NameResolver(function_));
     app.add_message<NameLookupAnswer>();
-    app.add_system(Phase::FixedUpdate, publish_name_lookups, "publish_name_lookups");
+    app.add_system<publish_name_lookups>(Phase::FixedUpdate);
 }
 
 void publish_name_lookups(SystemContext& cx) {

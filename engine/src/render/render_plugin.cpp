@@ -178,12 +178,9 @@ void RenderPlugin::build(App& app) {
     }
     if (!state.backend) state.backend = std::make_unique<NullBackend>();
     w.insert_resource(std::move(state));
-    app.add_systems(Phase::PostUpdate, {{"add_render_defaults", add_render_defaults},
-                                        {"propagate_transforms", propagate_transforms},
-                                        {"propagate_visibility", propagate_visibility},
-                                        {"update_cameras", update_cameras}})
+    app.add_systems<add_render_defaults, propagate_transforms, propagate_visibility, update_cameras>(Phase::PostUpdate)
         .chain();
-    app.add_system(Phase::Last, render_frame, "render_frame");
+    app.add_system<render_frame>(Phase::Last);
 }
 
 std::optional<Image> capture_window(World& world) {

@@ -9,10 +9,7 @@ namespace shared::lifetime {
 // Creates TickCounter (0) and the empty ShipConfigurations if absent, adds
 // "shared::lifetime::tick_counter" to the fixed step and "shared::lifetime::handle" to the last
 // phase.
-class LifetimePlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void LifetimePlugin(engine::App& app);
 
 // TickCounter += 1.
 void tick_counter(engine::SystemContext& cx);

@@ -9,10 +9,7 @@ namespace shared::movement {
 // Creates the empty ShipConfigurations if absent and adds, to the fixed step:
 // "shared::movement::handle_undocked", "shared::movement::handle_orbit" and
 // "shared::movement::handle_docks" (after handle_undocked).
-class MovementPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void MovementPlugin(engine::App& app);
 
 // Entities with Velocity, Position and Direction but neither Docked nor Orbit move along their
 // heading by speed × 180 × dt.

@@ -54,19 +54,23 @@ protected:
         ::setenv("KELVA_ASSETS_PATH", kAssetRoot.c_str(), 1);
         ASSERT_TRUE(client.start());
         client.app->insert_resource(Notified{});
-        client.app->add_system(engine::Phase::Last, [](engine::SystemContext& cx) {
-            for (const auto& n : cx.read<res::NotificationMessage>())
-                cx.resource_mut<Notified>()->texts.push_back(n.get().text);
-        });
+        client.app->add_system(
+            engine::Phase::Last,
+            [](engine::SystemContext& cx) {
+                for (const auto& n : cx.read<res::NotificationMessage>())
+                    cx.resource_mut<Notified>()->texts.push_back(n.get().text);
+            },
+            "record_notifications");
         ASSERT_TRUE(client.run_until_state(GameState::PreAuthentication));
     }
     void TearDown() override { ::unsetenv("SSL_CERT_FILE"); }
 
     // Starts the fake server with the test certificate (or another pair).
     void start_server(const std::filesystem::path& cert = {}, const std::filesystem::path& key = {},
-                      const std::string& host = "127.0.0.1") {
+                      const std::string& host = "127.0.0.1", const std::string& alpn = "kelva/1") {
         fakes::FakeGameServerOptions o;
         o.host = host;
+        o.alpn = alpn;
         o.cert_file = (cert.empty() ? certs_->server_cert : cert).string();
         o.key_file = (key.empty() ? certs_->server_key : key).string();
         auto started = fakes::FakeGameServer::start(o);
@@ -268,6 +272,16 @@ TEST_F(GameServerTest, CertificatesThatFailVerificationFailTheConnection) {
     }
 }
 
+TEST_F(GameServerTest, AServerRefusingTheProtocolIsReportedWithTheErrorCodesName) {
+    start_server({}, {}, "127.0.0.1", "other/1");
+    engine::log::Capture log;
+    connect("127.0.0.1");
+    ASSERT_TRUE(reach(GameState::InLobby));
+    EXPECT_TRUE(
+        log.contains_fragment("Connection failed: closed by the server with CRYPTO_ERROR (NO_APPLICATION_PROTOCOL)"));
+    EXPECT_TRUE(was_notified("Connection to the game server failed"));
+}
+
 TEST_F(GameServerTest, ASilentServerFailsTheHandshake) {
     start_server();
     server->go_silent();
@@ -450,9 +464,11 @@ TEST_F(GameServerTest, TheLossHandlerIsTheLastConnectionSystemOfTheFixedStep) {
     const auto at = [&](const std::string& name) {
         return std::find(order.begin(), order.end(), name) - order.begin();
     };
-    ASSERT_LT(at("handle_disconnect"), static_cast<std::ptrdiff_t>(order.size()));
-    for (const char* other : {"handle_connection", "login", "handle_client_events", "publish_quic_events"})
-        EXPECT_LT(at(other), at("handle_disconnect")) << other;
+    const std::string network = "client::ecs::game::network::";
+    ASSERT_LT(at(network + "handle_disconnect"), static_cast<std::ptrdiff_t>(order.size()));
+    for (const std::string& other : {network + "handle_connection", network + "login", network + "handle_client_events",
+                                     std::string("engine::net::publish_quic_events")})
+        EXPECT_LT(at(other), at(network + "handle_disconnect")) << other;
 }
 
 TEST_F(GameServerTest, MessagesQueuedWhileNotConnectedAreDropped) {

@@ -14,8 +14,8 @@ using client::ecs::animation::Animation;
 
 TEST(Animation, ExplosionStepsOneCellPerPeriodAndIsRemovedAtItsLastCell) {
     engine::App app;
-    app.add_plugin(shared::LifetimePlugin{});
-    app.add_plugin(client::ecs::animation::AnimationPlugin{});
+    app.add_plugin(shared::LifetimePlugin);
+    app.add_plugin(client::ecs::animation::AnimationPlugin);
     engine::Assets<engine::TextureAtlasLayout> layouts;
     auto layout = layouts.add(engine::TextureAtlasLayout::from_grid(512, 512, 7, 7));
     engine::Sprite sprite;
@@ -35,7 +35,7 @@ TEST(Animation, ExplosionStepsOneCellPerPeriodAndIsRemovedAtItsLastCell) {
 
 TEST(Animation, LoopingRestartsAtTheFirstCellAndOneCellPerFrameAtMost) {
     engine::App app;
-    app.add_plugin(client::ecs::animation::AnimationPlugin{});
+    app.add_plugin(client::ecs::animation::AnimationPlugin);
     engine::Assets<engine::TextureAtlasLayout> layouts;
     auto layout = layouts.add(engine::TextureAtlasLayout::from_grid(64, 64, 30, 1));
     engine::Sprite sprite;
@@ -52,8 +52,8 @@ TEST(Animation, LoopingRestartsAtTheFirstCellAndOneCellPerFrameAtMost) {
 TEST(Animation, OneShotAlreadyAtItsLastCellEndsAtItsFirstPeriodWithOrWithoutAnAtlas) {
     for (bool atlas : {true, false}) {
         engine::App app;
-        app.add_plugin(shared::LifetimePlugin{});
-        app.add_plugin(client::ecs::animation::AnimationPlugin{});
+        app.add_plugin(shared::LifetimePlugin);
+        app.add_plugin(client::ecs::animation::AnimationPlugin);
         engine::Assets<engine::TextureAtlasLayout> layouts;
         engine::Sprite sprite;
         if (atlas)

@@ -49,7 +49,7 @@ struct VolumeApp {
     engine::App app;
     VolumeApp() {
         app.insert_resource(client::settings::Settings{0.5f, 1.0f});
-        app.add_plugin(client::ecs::audio::AudioVolumePlugin{});
+        app.add_plugin(client::ecs::audio::AudioVolumePlugin);
     }
     std::pair<engine::Entity, std::shared_ptr<engine::audio::StreamControl>> sound(AudioChannel channel, float base) {
         auto control = std::make_shared<engine::audio::StreamControl>();
@@ -107,7 +107,7 @@ struct MusicApp {
     engine::App app;
     MusicApp() {
         app.insert_resource(client::assets::audio::AudioAssets{});
-        app.add_plugin(client::ecs::music::MusicPlugin{});
+        app.add_plugin(client::ecs::music::MusicPlugin);
     }
     struct Player {
         engine::Entity entity;
@@ -209,7 +209,7 @@ TEST(Music, TracksComeFromTheirSetAndStartSilentUntilTheVolumeUpdate) {
     const std::vector<engine::Handle<engine::AudioSource>> combat_set = {sounds.galactic_conquest,
                                                                          sounds.beyond_the_stars};
     app.insert_resource(sounds);
-    app.add_plugin(client::ecs::music::MusicPlugin{});
+    app.add_plugin(client::ecs::music::MusicPlugin);
     const auto alert = app.world().spawn();
     std::set<std::uint64_t> calm_seen, combat_seen;
     for (int round = 0; round < 60; ++round) {
@@ -240,7 +240,7 @@ TEST(Music, TracksComeFromTheirSetAndStartSilentUntilTheVolumeUpdate) {
 
 TEST(Music, NothingPlaysWithoutTheSoundCollection) {
     engine::App app;
-    app.add_plugin(client::ecs::music::MusicPlugin{});
+    app.add_plugin(client::ecs::music::MusicPlugin);
     app.update_secs(0.1);
     EXPECT_TRUE(app.world().query<const BackgroundMusic>().is_empty());
 }

@@ -33,7 +33,7 @@ struct FocusApp : ShellApp {
     FocusApp() {
         app.insert_resource(client::assets::audio::AudioAssets{});
         app.init_resource<Received>();
-        app.add_plugin(client::ecs::input::InputPlugin{});
+        app.add_plugin(client::ecs::input::InputPlugin);
         root = world().spawn(shell2_test::centred_row());
     }
     engine::Entity root;

@@ -34,7 +34,7 @@ struct MessagesApp : ShellApp {
     explicit MessagesApp(GameState initial = GameState::LoadingPass2) : ShellApp(initial) {
         app.insert_resource(VisibleHudElements{});
         app.insert_resource(MessageBuffer{});
-        app.add_plugin(client::ecs::messages::MessagesPlugin{});
+        app.add_plugin(client::ecs::messages::MessagesPlugin);
     }
     std::vector<engine::Entity> boxes() { return world().query<engine::Entity>(engine::With<MessageBox>{}).entities(); }
     std::vector<engine::Entity> lines() { return world().children_of(boxes().at(0)); }

@@ -25,7 +25,7 @@ struct CombatApp {
     engine::App app;
     engine::Entity own;
     CombatApp() {
-        app.add_system(engine::Phase::Update, client::ecs::check_combat, "check_combat");
+        app.add_system<client::ecs::check_combat>(engine::Phase::Update);
         own = app.world().spawn(OwnShipEntity{}, Faction::Team1, Position{0, 0}, ShipType::Scout);
     }
     bool alerted() const { return app.world().has<AlertStatus>(own); }
@@ -82,8 +82,8 @@ TEST(CheckCombat, ASecondOwnShipWithoutPositionStillMeansTwo) {
 
 TEST(MusicFades, CalmTrackRisesToFullIn1_6SecondsAndFadedTrackIsRemovedAfter2) {
     engine::App app;
-    app.add_system(engine::Phase::Update, client::ecs::music::fade_in, "fade_in");
-    app.add_system(engine::Phase::Update, client::ecs::music::fade_out, "fade_out");
+    app.add_system<client::ecs::music::fade_in>(engine::Phase::Update);
+    app.add_system<client::ecs::music::fade_out>(engine::Phase::Update);
     const auto rising = app.world().spawn(BaseVolume{0.2f}, client::ecs::music::FadeIn{});
     const auto falling = app.world().spawn(BaseVolume{1.0f}, client::ecs::music::FadeOut{});
 

@@ -18,7 +18,7 @@ using shell2_test::ShellApp;
 struct NotificationApp : ShellApp {
     NotificationApp() {
         app.add_message<NotificationMessage>();
-        app.add_system(engine::Phase::Update, client::notification_handler, "notification_handler");
+        app.add_system<client::notification_handler>(engine::Phase::Update);
     }
     void notify(std::string text, bool is_error) {
         world().write_message(NotificationMessage{std::move(text), is_error});

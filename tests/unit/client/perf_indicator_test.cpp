@@ -31,8 +31,8 @@ TEST(FrameTimeDiagnostics, ExponentialAverageOfTheFrameRateWithFactorTwoOver121)
 
 struct IndicatorApp : ShellApp {
     IndicatorApp() : ShellApp(GameState::LoadingPass2) {
-        app.add_plugin(FrameTimeDiagnosticsPlugin{});
-        app.add_plugin(PerformanceIndicatorPlugin{});
+        app.add_plugin(FrameTimeDiagnosticsPlugin);
+        app.add_plugin(PerformanceIndicatorPlugin);
     }
     template <class Marker>
     std::vector<std::string> texts() {

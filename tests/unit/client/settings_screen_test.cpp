@@ -45,8 +45,8 @@ struct SettingsApp : ShellApp {
         ::setenv("KELVA_SETTINGS_FILE", file.c_str(), 1);
         app.insert_resource(Settings{0.8f, 0.05f});
         app.insert_resource(client::assets::audio::AudioAssets{});
-        app.add_plugin(client::ecs::settings::SettingsPlugin{});
-        app.add_plugin(client::ui::slider::SliderPlugin{});
+        app.add_plugin(client::ecs::settings::SettingsPlugin);
+        app.add_plugin(client::ui::slider::SliderPlugin);
     }
     ~SettingsApp() { ::unsetenv("KELVA_SETTINGS_FILE"); }
 

@@ -45,7 +45,7 @@ struct ShellApp {
         app.add_plugin(engine::RenderPlugin{});
         app.add_plugin(engine::ui::UiPlugin{});
         app.init_state(initial);
-        app.add_plugin(shared::LifetimePlugin{});
+        app.add_plugin(shared::LifetimePlugin);
         app.insert_resource(theme);
         app.insert_resource(client::assets::font::FontAssets{});
         // The theme asset as the first loading pass leaves it (click-to-focus reads it).

@@ -21,7 +21,7 @@ TEST(SwitchGameState, SwitchesInTheFrameAfterTheTimerReachesItsDuration) {
     engine::log::Capture log;
     engine::App app;
     app.init_state(GameState::Game);
-    app.add_system(engine::Phase::Update, client::ecs::switch_game_state, "switch_game_state")
+    app.add_system<client::ecs::switch_game_state>(engine::Phase::Update)
         .run_if(engine::resource_exists<client::resources::SwitchGameStateTimer>());
     app.insert_resource(client::resources::SwitchGameStateTimer{
         engine::Timer::from_seconds(3.0f, engine::TimerMode::Once), GameState::ShipSelection});
@@ -43,7 +43,7 @@ TEST(SwitchGameState, SwitchesInTheFrameAfterTheTimerReachesItsDuration) {
 TEST(SwitchGameState, ATimerThatRanOutBeforeItWasInsertedSwitchesAtOnce) {
     engine::App app;
     app.init_state(GameState::Game);
-    app.add_system(engine::Phase::Update, client::ecs::switch_game_state, "switch_game_state")
+    app.add_system<client::ecs::switch_game_state>(engine::Phase::Update)
         .run_if(engine::resource_exists<client::resources::SwitchGameStateTimer>());
     auto timer = engine::Timer::from_seconds(1.0f, engine::TimerMode::Once);
     timer.tick(engine::duration_from_secs(2.0));

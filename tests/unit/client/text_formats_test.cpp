@@ -69,7 +69,7 @@ struct ListMarker {};
 
 TEST(ScrollList, HoveredListsMoveByLinesOrPixelsAndNeverAboveTheTop) {
     engine::App app;
-    app.add_system(engine::Phase::Update, client::ui::scroll::scroll_list<ListMarker>, "scroll_list");
+    app.add_system<client::ui::scroll::scroll_list<ListMarker>>(engine::Phase::Update);
     auto& world = app.world();
     const auto hovered = world.spawn(ListMarker{}, engine::ui::Hovered{true}, engine::ui::ScrollPosition{0, 10});
     const auto elsewhere = world.spawn(ListMarker{}, engine::ui::Hovered{false}, engine::ui::ScrollPosition{0, 10});

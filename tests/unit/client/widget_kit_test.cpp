@@ -33,8 +33,8 @@ using shell2_test::ShellApp;
 struct KitApp : ShellApp {
     KitApp() {
         app.insert_resource(client::assets::audio::AudioAssets{});
-        app.add_plugin(client::ui::scale::UiScalePlugin{});
-        app.add_plugin(client::ui::slider::SliderPlugin{});
+        app.add_plugin(client::ui::scale::UiScalePlugin);
+        app.add_plugin(client::ui::slider::SliderPlugin);
         engine::Commands commands(world());
         root = client::ui::spawn_bundle(commands, client::ui::ui_layout(engine::ui::FlexDirection::Column)).id();
         world().flush_commands();

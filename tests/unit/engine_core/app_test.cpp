@@ -31,6 +31,29 @@ SystemFn noting(std::string s) {
     return [s](SystemContext& cx) { note(cx, s); };
 }
 
+// Function systems; their names come from the functions (the anonymous namespace left out).
+namespace probe {
+void first(SystemContext& cx) {
+    note(cx, "first");
+}
+void second(SystemContext& cx) {
+    note(cx, "second");
+}
+void third(SystemContext& cx) {
+    note(cx, "third");
+}
+void never_added(SystemContext&) {}
+template <class T>
+void typed(SystemContext& cx) {
+    note(cx, "typed");
+}
+void scoring(App& app) {
+    app.init_resource<Score>();
+    app.add_system(
+        Phase::Update, [](SystemContext& cx) { cx.resource_mut<Score>()->value++; }, "score");
+}
+}  // namespace probe
+
 }  // namespace
 
 TEST(AppPhases, StartupOnceThenPhasesInFixedOrder) {
@@ -77,6 +100,80 @@ TEST(AppSystemsDeath, OrderingCycleIsACheckedFailure) {
            Phase::Update, [](SystemContext&) {}, "b")
         .after("a");
     EXPECT_DEATH(app.update(0us), "cycle");
+}
+
+TEST(AppSystems, FunctionSystemsAreNamedAfterTheFunctionAndOrderedByIt) {
+    App app;
+    app.init_resource<Trace>();
+    app.init_state(Screen::Menu);
+    // The target of an ordering may be added later, by another plugin.
+    app.add_system<probe::second>(Phase::Update).after(probe::first);
+    app.add_system<probe::first>(Phase::Update);
+    app.add_system<probe::third>(Phase::Update).before(probe::second);
+    app.add_systems<probe::third, probe::first>(Phase::PostUpdate).chain();
+    app.add_system<probe::typed<Marker>>(Phase::Last).after("probe::first");
+    app.add_system<probe::first>(Phase::Last);
+    app.on_enter<probe::second>(Screen::Play);
+    app.on_exit<probe::third>(Screen::Menu);
+    EXPECT_EQ(app.system_order(Phase::Update),
+              (std::vector<std::string>{"probe::first", "probe::third", "probe::second"}));
+    EXPECT_EQ(app.system_order(Phase::PostUpdate), (std::vector<std::string>{"probe::third", "probe::first"}));
+    const auto last = app.system_order(Phase::Last);
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[0], "probe::first");
+    EXPECT_TRUE(last[1].starts_with("probe::typed")) << last[1];  // template arguments as the compiler writes them
+    app.update(0us);
+    set_next_state(app.world(), Screen::Play);
+    app.update(0us);
+    EXPECT_EQ(lines(app),
+              (std::vector<std::string>{"first", "third", "second", "third", "first", "first", "typed", "third",
+                                        "second", "first", "third", "second", "third", "first", "first", "typed"}));
+}
+
+TEST(AppSystemsDeath, AnOrderingReferenceToNoSystemOrACycleFailsWhenTheAppStarts) {
+    struct Case {
+        const char* what;
+        std::function<void(App&)> build;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"unknown name", [](App& app) { app.add_system<probe::first>(Phase::Update).after("fold_input"); },
+         "Update: probe::first runs after \"fold_input\", which is not a system of this schedule"},
+        {"function of another phase",
+         [](App& app) {
+             app.add_system<probe::first>(Phase::PreUpdate);
+             app.add_system<probe::second>(Phase::Update).before(probe::first);
+         },
+         "Update: probe::second runs before probe::first, which is not a system of this schedule"},
+        {"function never added",
+         [](App& app) { app.add_system<probe::first>(Phase::Update).after(probe::never_added); },
+         "probe::first runs after a function never added as a system"},
+        {"in the actions of a state not entered yet",
+         [](App& app) {
+             app.init_state(Screen::Menu);
+             app.add_system<probe::second>(Phase::Update);
+             app.on_enter<probe::first>(Screen::Pause).after(probe::second);
+         },
+         "OnEnter: probe::first runs after probe::second, which is not"},
+        {"cycle",
+         [](App& app) {
+             app.add_system<probe::first>(Phase::Last).after(probe::second);
+             app.add_system<probe::second>(Phase::Last).after(probe::third);
+             app.add_system<probe::third>(Phase::Last).after(probe::first);
+         },
+         "Last: the after/before constraints form a cycle through probe::first, probe::second, probe::third"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DEATH(
+            {
+                App app;
+                app.init_resource<Trace>();
+                c.build(app);
+                app.update(0us);
+            },
+            c.message)
+            << c.what;
+    }
 }
 
 TEST(AppSystems, LocalStatePersistsPerSystem) {
@@ -187,6 +284,43 @@ TEST(AppChangeDetection, AddedAndChangedRelativeToEachSystemsLastRun) {
                                         "late:changed4",
                                         // frame 5
                                         "early:changed4"}));
+}
+
+TEST(AppChangeDetection, RefTellsPerEntityWhetherItsComponentWasAddedOrChanged) {
+    App app;
+    app.init_resource<Trace>();
+    const Entity a = app.world().spawn(Score{1});
+    const Entity b = app.world().spawn(Score{2}, Marker{});
+    app.add_system(Phase::Update, [a](SystemContext& cx) {
+        std::string line;
+        for (auto [s] : cx.query<Ref<Score>>())
+            line += std::to_string(s->value) + (s.is_added() ? "+" : "") + (s.is_changed() ? "*" : "") + " ";
+        // One entity's item, as a system reads another entity's component.
+        auto one = cx.query<Ref<Score>>().get(a);
+        line += one && std::get<0>(*one).is_changed() ? "a changed" : "a same";
+        note(cx, line);
+    });
+    struct Step {
+        std::function<void(World&)> before;
+        std::string seen;
+    };
+    const std::vector<Step> steps = {
+        {[](World&) {}, "1+* 2+* a changed"},
+        {[](World&) {}, "1 2 a same"},
+        {[b](World& w) { w.get_mut<Score>(b)->value = 3; }, "1 3* a same"},
+        {[a](World& w) { w.insert(a, Score{4}); }, "4* 3 a changed"},  // re-insert: changed, not added
+        {[a](World& w) { (void)w.get_mut<Score>(a).read(); }, "4 3 a same"},
+        {[b](World& w) {
+             w.remove<Score>(b);
+             w.insert(b, Score{5});
+         },
+         "4 5+* a same"},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i].before(app.world());
+        app.update(0us);
+        EXPECT_EQ(lines(app).back(), steps[i].seen) << "step " << i;
+    }
 }
 
 TEST(AppChangeDetection, SystemDoesNotSeeItsOwnWritesAgain) {
@@ -522,4 +656,15 @@ TEST(AppPlugins, BuildRegistersAndDuplicatesAreRefused) {
     app.update(0us);
     EXPECT_EQ(app.world().resource<Score>().value, 11);
     EXPECT_DEATH(app.add_plugin(CounterPlugin{}), "plugin added twice");
+}
+
+TEST(AppPlugins, APluginMayBeAPlainFunctionAddedOnce) {
+    App app;
+    EXPECT_FALSE(app.has_plugin(probe::scoring));
+    app.add_plugins(probe::scoring);
+    EXPECT_TRUE(app.has_plugin(probe::scoring));
+    app.update(0us);
+    EXPECT_EQ(app.world().resource<Score>().value, 1);
+    EXPECT_DEATH(app.add_plugin(probe::scoring),
+                 "plugin added twice: the function first added at .*app.hpp:[0-9]+, again at .*app_test.cpp:[0-9]+");
 }

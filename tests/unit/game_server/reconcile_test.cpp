@@ -29,7 +29,7 @@ using model::moving::Position;
 struct Reconcile {
     engine::App app;
     Reconcile() {
-        app.add_plugin(ss::ServerStatePlugin{});
+        app.add_plugin(ss::ServerStatePlugin);
         app.insert_resource(client::resources::OwnId{});
         app.insert_resource(ServerState{});
     }

@@ -45,9 +45,12 @@ TEST(NameResolverTest, ASlowLookupDoesNotStallFramesAndAnswersByMessage) {
     App app;
     app.add_plugin(NameResolverPlugin([gate](std::string_view h, std::uint16_t p) { return gate->wait(h, p); }));
     app.insert_resource(Answers{});
-    app.add_system(Phase::FixedUpdate, [](SystemContext& cx) {
-        for (const NameLookupAnswer& a : cx.read<NameLookupAnswer>()) cx.resource_mut<Answers>()->seen.push_back(a);
-    });
+    app.add_system(
+        Phase::FixedUpdate,
+        [](SystemContext& cx) {
+            for (const NameLookupAnswer& a : cx.read<NameLookupAnswer>()) cx.resource_mut<Answers>()->seen.push_back(a);
+        },
+        "record_answers");
     auto& resolver = app.world().resource_mut<NameResolver>().bypass_change_detection();
     const LookupId good = resolver.lookup("game.example", 4433);
     const LookupId bad = resolver.lookup("nowhere.invalid", 4433);

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 class LifetimeTest : public ::testing::Test {
 protected:
     LifetimeTest() {
-        app.add_plugin(LifetimePlugin{});
+        app.add_plugin(LifetimePlugin);
         app.update(0ms);  // start-up frame
     }
     engine::World& world() { return app.world(); }

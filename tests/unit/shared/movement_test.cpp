@@ -36,8 +36,8 @@ constexpr float dt = 1.0f / 64.0f;
 class MovementTest : public ::testing::Test {
 protected:
     MovementTest() {
-        app.add_plugin(MovementPlugin{});
-        app.add_plugin(lifetime::LifetimePlugin{});
+        app.add_plugin(MovementPlugin);
+        app.add_plugin(lifetime::LifetimePlugin);
     }
 
     // Runs frames until exactly `n` more fixed steps have run.

@@ -51,16 +51,16 @@ void await_join(engine::SystemContext& cx) {
     cx.commands().remove_resource<resources::SelectedTeam>();
 }
 
-void FactionPlugin::build(engine::App& app) {
+void FactionPlugin(engine::App& app) {
     using engine::Phase;
-    app.on_enter(GameState::FactionSelection, ui::spawn_ui, "faction_selection::ui::spawn_ui");
-    app.on_exit(GameState::FactionSelection, ui::despawn_ui, "faction_selection::ui::despawn_ui");
+    app.on_enter<ui::spawn_ui>(GameState::FactionSelection);
+    app.on_exit<ui::despawn_ui>(GameState::FactionSelection);
     // Requests and waits act only while connected, so a loss's fallback is never overridden.
-    app.add_system(Phase::Update, request_faction, "request_faction")
+    app.add_system<request_faction>(Phase::Update)
         .run_if(game_state::run_in_game_state(GameState::FactionSelected) && game::network::connected_to_game_server());
-    app.add_system(Phase::Update, await_join, "await_join")
+    app.add_system<await_join>(Phase::Update)
         .run_if(game_state::run_in_game_state(GameState::AwaitJoin) && game::network::connected_to_game_server());
-    app.add_system(Phase::Update, ui::update_team_counts, "update_team_counts")
+    app.add_system<ui::update_team_counts>(Phase::Update)
         .run_if(game_state::run_in_game_state(GameState::FactionSelection));
 }
 

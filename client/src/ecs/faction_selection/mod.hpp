@@ -19,9 +19,7 @@ void request_faction(engine::SystemContext& cx);
 // While AwaitJoin: on to the ship screen once the own user is in the team, back to the team screen after 2 s.
 void await_join(engine::SystemContext& cx);
 
-class FactionPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+// The team screen, the join request and its wait.
+void FactionPlugin(engine::App& app);
 
 }  // namespace client::ecs::faction_selection

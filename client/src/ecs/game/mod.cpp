@@ -16,20 +16,20 @@
 
 namespace client::ecs::game {
 
-void GamePlugin::build(engine::App& app) {
-    app.add_plugin(network::NetworkPlugin{});
-    app.add_plugin(server_state::ServerStatePlugin{});
-    app.add_plugin(camera::GameCameraPlugin{});
-    app.add_plugin(control::ControlPlugin{});
-    app.add_plugin(dock::DockPlugin{});
-    app.add_plugin(hud::HudPlugin{});
-    app.add_plugin(movement::ClientMovementPlugin{});
-    app.add_plugin(phaser::PhaserPlugin{});
-    app.add_plugin(planet::PlanetPlugin{});
-    app.add_plugin(ship::ShipPlugin{});
-    app.add_plugin(spatial_force::SpatialForcePlugin{});
-    app.add_plugin(torpedo::TorpedoPlugin{});
-    app.add_plugin(lock::LockPlugin{});
+void GamePlugin(engine::App& app) {
+    app.add_plugin(network::NetworkPlugin);
+    app.add_plugin(server_state::ServerStatePlugin);
+    app.add_plugin(camera::GameCameraPlugin);
+    app.add_plugin(control::ControlPlugin);
+    app.add_plugin(dock::DockPlugin);
+    app.add_plugin(hud::HudPlugin);
+    app.add_plugin(movement::ClientMovementPlugin);
+    app.add_plugin(phaser::PhaserPlugin);
+    app.add_plugin(planet::PlanetPlugin);
+    app.add_plugin(ship::ShipPlugin);
+    app.add_plugin(spatial_force::SpatialForcePlugin);
+    app.add_plugin(torpedo::TorpedoPlugin);
+    app.add_plugin(lock::LockPlugin);
 }
 
 }  // namespace client::ecs::game

@@ -6,9 +6,6 @@
 namespace client::ecs::game {
 
 // Adds NetworkPlugin and ServerStatePlugin, then the in-game features.
-class GamePlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void GamePlugin(engine::App& app);
 
 }  // namespace client::ecs::game

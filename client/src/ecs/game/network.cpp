@@ -280,7 +280,7 @@ std::string u128_text(shared::u128 value) {
     return out;
 }
 
-void NetworkPlugin::build(engine::App& app) {
+void NetworkPlugin(engine::App& app) {
     using engine::Phase;
     app.add_plugin(engine::net::QuicClientPlugin{});
     app.add_plugin(engine::net::NameResolverPlugin{});
@@ -294,19 +294,18 @@ void NetworkPlugin::build(engine::App& app) {
     app.init_resource<resources::LoginCredentials>();
     app.init_resource<shared::TickCounter>();
 
-    app.on_enter(GameState::ConnectGameServer, start_connection, "start_connection");
-    app.on_enter(GameState::ShowLobbies, leave_game_server, "leave_game_server");
+    app.on_enter<start_connection>(GameState::ConnectGameServer);
+    app.on_enter<leave_game_server>(GameState::ShowLobbies);
     // handle_disconnect last: a loss's fallback is the final state request of the step.
-    app.add_system(Phase::FixedUpdate, handle_connection, "handle_connection")
+    app.add_system<handle_connection>(Phase::FixedUpdate)
         .run_if(game_state::run_in_game_state(GameState::ConnectGameServer));
-    app.add_system(Phase::FixedUpdate, login, "login")
-        .run_if(game_state::run_in_game_state(GameState::LoginGameServer));
-    app.add_system(Phase::FixedUpdate, handle_client_events, "handle_client_events");
-    app.add_system(Phase::FixedUpdate, handle_disconnect, "handle_disconnect")
-        .after("handle_connection")
-        .after("login")
-        .after("handle_client_events");
-    app.add_system(Phase::PostUpdate, handle_server_messages, "handle_server_messages");
+    app.add_system<login>(Phase::FixedUpdate).run_if(game_state::run_in_game_state(GameState::LoginGameServer));
+    app.add_system<handle_client_events>(Phase::FixedUpdate);
+    app.add_system<handle_disconnect>(Phase::FixedUpdate)
+        .after(handle_connection)
+        .after(login)
+        .after(handle_client_events);
+    app.add_system<handle_server_messages>(Phase::PostUpdate);
 }
 
 }  // namespace client::ecs::game::network

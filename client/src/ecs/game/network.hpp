@@ -94,9 +94,7 @@ TickSync synchronise_ticks(shared::u128 local, shared::u128 server, std::uint8_t
 // Decimal text of a u128.
 std::string u128_text(shared::u128 value);
 
-class NetworkPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+// The QUIC client, the name lookups, the client-message queue, RoundTripTime and the systems above.
+void NetworkPlugin(engine::App& app);
 
 }  // namespace client::ecs::game::network

@@ -48,14 +48,14 @@ void await_ship(engine::SystemContext& cx) {
     cx.commands().remove_resource<resources::SelectedShipType>();
 }
 
-void ShipSelectionPlugin::build(engine::App& app) {
+void ShipSelectionPlugin(engine::App& app) {
     using engine::Phase;
-    app.on_enter(GameState::ShipSelection, ui::spawn_ui, "ship_selection::ui::spawn_ui");
-    app.on_exit(GameState::ShipSelection, ui::despawn_ui, "ship_selection::ui::despawn_ui");
+    app.on_enter<ui::spawn_ui>(GameState::ShipSelection);
+    app.on_exit<ui::despawn_ui>(GameState::ShipSelection);
     // Requests and waits act only while connected, so a loss's fallback is never overridden.
-    app.add_system(Phase::Update, request_ship, "request_ship")
+    app.add_system<request_ship>(Phase::Update)
         .run_if(game_state::run_in_game_state(GameState::ShipSelected) && game::network::connected_to_game_server());
-    app.add_system(Phase::Update, await_ship, "await_ship")
+    app.add_system<await_ship>(Phase::Update)
         .run_if(game_state::run_in_game_state(GameState::AwaitShip) && game::network::connected_to_game_server());
 }
 

@@ -19,9 +19,7 @@ void request_ship(engine::SystemContext& cx);
 // While AwaitShip: on to Game once exactly one own ship exists, back to the ship screen after 2 s.
 void await_ship(engine::SystemContext& cx);
 
-class ShipSelectionPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+// The ship screen, the launch request and its wait.
+void ShipSelectionPlugin(engine::App& app);
 
 }  // namespace client::ecs::ship_selection

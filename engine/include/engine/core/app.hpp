@@ -5,14 +5,32 @@
 // time); message buffers swap; then First, PreUpdate, StateTransition, FixedUpdate (once per whole
 // fixed step accumulated), Update, PostUpdate, Last. Each phase applies its commands at its end; a state
 // transition applies them between the leave and the enter actions. Startup (and the initial state's
-// enter actions) run once, at the start of the first frame.
+// enter actions) run once, at the start of the first frame; before them every schedule is ordered, so
+// an after/before reference to no system of its schedule, or a cycle, fails there (engine misuse).
+//
+// Registration, as a feature's plugin function writes it:
+//
+//     void MusicPlugin(engine::App& app) {
+//         app.add_system<handle_music>(engine::Phase::Update).run_if(engine::resource_exists<AudioAssets>());
+//         app.add_system<fade_in>(engine::Phase::Update).after(handle_music);
+//         app.add_systems<update_ui_factor, scale_texts>(engine::Phase::Update).chain();
+//         app.on_enter<spawn_ui>(GameState::Settings);
+//     }
+//     app.add_plugin(MusicPlugin);
+//
+// A function system is named after its function ("client::ecs::music::handle_music"); only a lambda is
+// given a name, `app.add_system(phase, [](engine::SystemContext& cx) { ... }, "name")`. A feature
+// without settings is a plugin function named after the feature (`MusicPlugin`); one with settings is a
+// Plugin class (`AudioPlugin(device)`). Either kind added twice is a checked failure.
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_set>
 #include <vector>
@@ -27,13 +45,16 @@ namespace engine {
 
 class App;
 
-// A feature: registers its resources, messages, systems and observers in `build`.
+// A feature that carries settings: registers its resources, messages, systems and observers in `build`.
 class Plugin {
 public:
     virtual ~Plugin() = default;
     // Adds the feature to the app.
     virtual void build(App& app) = 0;
 };
+
+// A feature without settings: a function that registers its resources, messages, systems and observers.
+using PluginFn = void (*)(App&);
 
 class App {
 public:
@@ -51,7 +72,9 @@ public:
     const World& world() const { return world_; }
 
     // --- plugins ---
-    // Builds a plugin (checked failure when a plugin of that type was already added).
+    // Builds a plugin function (checked failure when that function was already added).
+    App& add_plugin(PluginFn plugin, std::source_location where = std::source_location::current());
+    // Builds a plugin object (checked failure when a plugin of that type was already added).
     template <class P>
     App& add_plugin(P plugin);
     // Builds several plugins, in order.
@@ -65,11 +88,20 @@ public:
     bool has_plugin() const {
         return plugins_.count(std::type_index(typeid(P))) > 0;
     }
+    // True if the plugin function was added.
+    bool has_plugin(PluginFn plugin) const;
 
     // --- systems ---
-    // Adds a system to a phase (empty name: "system#<n>").
-    SystemConfig add_system(Phase phase, SystemFn fn, std::string name = {});
-    // Adds a group of systems to a phase, in order (use .chain() to make the order binding).
+    // Adds function F (`void F(SystemContext&)`) to a phase, named after the function.
+    template <auto F>
+    SystemConfig add_system(Phase phase);
+    // Adds functions Fs to a phase as a group, in order (use .chain() to make the order binding).
+    template <auto... Fs>
+    SystemConfig add_systems(Phase phase);
+    // Adds a lambda or other callable to a phase (empty name: "system#<n>"); functions use add_system<F>.
+    template <class F>
+    SystemConfig add_system(Phase phase, F&& fn, std::string name = {});
+    // Adds a group of named callables to a phase, in order (use .chain() to make the order binding).
     SystemConfig add_systems(Phase phase, std::vector<NamedSystem> systems);
     // System names of a phase, in run order.
     std::vector<std::string> system_order(Phase phase);
@@ -96,12 +128,18 @@ public:
     // next state transition when registered later). A second call is ignored.
     template <class S>
     App& init_state(S initial);
-    // Adds an enter action of state `s` (also before init_state).
-    template <class S>
-    SystemConfig on_enter(S s, SystemFn fn, std::string name = {});
-    // Adds a leave action of state `s` (also before init_state).
-    template <class S>
-    SystemConfig on_exit(S s, SystemFn fn, std::string name = {});
+    // Adds function F as an enter action of state `s` (also before init_state), named after the function.
+    template <auto F, class S>
+    SystemConfig on_enter(S s);
+    // Adds function F as a leave action of state `s` (also before init_state), named after the function.
+    template <auto F, class S>
+    SystemConfig on_exit(S s);
+    // Adds a callable as an enter action of state `s` (empty name: "system#<n>").
+    template <class S, class F>
+    SystemConfig on_enter(S s, F&& fn, std::string name = {});
+    // Adds a callable as a leave action of state `s` (empty name: "system#<n>").
+    template <class S, class F>
+    SystemConfig on_exit(S s, F&& fn, std::string name = {});
 
     // --- running ---
     // Steps one frame with the given real delta (the headless, manual clock).
@@ -125,11 +163,24 @@ private:
         virtual ~StateDriver() = default;
         virtual void enter_initial(World& w) = 0;
         virtual void transition(World& w) = 0;
+        virtual void check() = 0;
     };
     template <class S>
     struct TypedStateDriver;
 
     Schedule& schedule(Phase phase);
+    // Adds a system to `sched`; `function` names it and identifies it in after/before.
+    SystemConfig add_to(Schedule& sched, SystemFn fn, std::string name, SystemFnPtr function = nullptr);
+    template <auto F>
+    static SystemFnPtr system_function() {
+        static_assert(std::is_convertible_v<decltype(F), SystemFnPtr>, "a function system is void(SystemContext&)");
+        return F;
+    }
+    template <class F>
+    static void refuse_function() {
+        static_assert(!std::is_function_v<std::remove_pointer_t<std::remove_cvref_t<F>>>,
+                      "a function system names itself: add it with add_system<f>(phase) or on_enter<f>(state)");
+    }
     void run_startup();
     void run_phase(Phase phase);
     void latch_exit();
@@ -137,8 +188,10 @@ private:
     TypedStateDriver<S>& state_driver();
 
     World world_;
+    SystemNames system_names_;  // before the schedules, which refer to it
     std::map<Phase, Schedule> schedules_;
     std::unordered_set<std::type_index> plugins_;
+    std::vector<std::pair<PluginFn, std::source_location>> plugin_fns_;
     std::vector<std::unique_ptr<Plugin>> plugin_objects_;
     std::vector<std::function<void(World&)>> message_updaters_;
     std::unordered_set<std::type_index> messages_;
@@ -168,10 +221,15 @@ struct App::TypedStateDriver final : App::StateDriver {
             if (k == s) return sched.get();
         return nullptr;
     }
-    static Schedule& get(std::vector<std::pair<S, std::unique_ptr<Schedule>>>& list, S s, const char* what) {
+    static Schedule& get(std::vector<std::pair<S, std::unique_ptr<Schedule>>>& list, S s, const char* what,
+                         const SystemNames& names) {
         if (auto* sched = find(list, s)) return *sched;
-        list.emplace_back(s, std::make_unique<Schedule>(what));
+        list.emplace_back(s, std::make_unique<Schedule>(what, &names));
         return *list.back().second;
+    }
+    void check() override {
+        for (auto& [k, sched] : enter) sched->check();
+        for (auto& [k, sched] : exit) sched->check();
     }
     void enter_initial(World& w) override {
         if (!initialized || !initial_pending) return;
@@ -238,20 +296,50 @@ App& App::init_state(S initial) {
     return *this;
 }
 
-template <class S>
-SystemConfig App::on_enter(S s, SystemFn fn, std::string name) {
-    auto& sched = TypedStateDriver<S>::get(state_driver<S>().enter, s, "OnEnter");
-    if (name.empty()) name = "system#" + std::to_string(++anonymous_);
-    std::size_t id = sched.add(std::move(fn), std::move(name));
-    return SystemConfig(sched, {id});
+template <auto F>
+SystemConfig App::add_system(Phase phase) {
+    return add_to(schedule(phase), system_function<F>(), detail::function_name<F>(), system_function<F>());
 }
 
-template <class S>
-SystemConfig App::on_exit(S s, SystemFn fn, std::string name) {
-    auto& sched = TypedStateDriver<S>::get(state_driver<S>().exit, s, "OnExit");
-    if (name.empty()) name = "system#" + std::to_string(++anonymous_);
-    std::size_t id = sched.add(std::move(fn), std::move(name));
-    return SystemConfig(sched, {id});
+template <auto... Fs>
+SystemConfig App::add_systems(Phase phase) {
+    auto& sched = schedule(phase);
+    std::vector<std::size_t> ids;
+    (ids.push_back(sched.add(system_function<Fs>(), detail::function_name<Fs>(), system_function<Fs>())), ...);
+    (system_names_.emplace(system_function<Fs>(), detail::function_name<Fs>()), ...);
+    return SystemConfig(sched, std::move(ids));
+}
+
+template <class F>
+SystemConfig App::add_system(Phase phase, F&& fn, std::string name) {
+    refuse_function<F>();
+    return add_to(schedule(phase), SystemFn(std::forward<F>(fn)), std::move(name));
+}
+
+template <auto F, class S>
+SystemConfig App::on_enter(S s) {
+    auto& sched = TypedStateDriver<S>::get(state_driver<S>().enter, s, "OnEnter", system_names_);
+    return add_to(sched, system_function<F>(), detail::function_name<F>(), system_function<F>());
+}
+
+template <auto F, class S>
+SystemConfig App::on_exit(S s) {
+    auto& sched = TypedStateDriver<S>::get(state_driver<S>().exit, s, "OnExit", system_names_);
+    return add_to(sched, system_function<F>(), detail::function_name<F>(), system_function<F>());
+}
+
+template <class S, class F>
+SystemConfig App::on_enter(S s, F&& fn, std::string name) {
+    refuse_function<F>();
+    auto& sched = TypedStateDriver<S>::get(state_driver<S>().enter, s, "OnEnter", system_names_);
+    return add_to(sched, SystemFn(std::forward<F>(fn)), std::move(name));
+}
+
+template <class S, class F>
+SystemConfig App::on_exit(S s, F&& fn, std::string name) {
+    refuse_function<F>();
+    auto& sched = TypedStateDriver<S>::get(state_driver<S>().exit, s, "OnExit", system_names_);
+    return add_to(sched, SystemFn(std::forward<F>(fn)), std::move(name));
 }
 
 }  // namespace engine

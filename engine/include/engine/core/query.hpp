@@ -1,8 +1,9 @@
 #pragma once
 // Queries: typed views over entities with the requested components.
 //
-// Terms:   Entity | const C | Mut<C> | Opt<const C> | Opt<Mut<C>>
-// Items:   Entity | const C& | Mut<C> | const C*     | Mut<C> (empty when absent)
+// Terms:   Entity | const C | Mut<C> | Ref<C> | Opt<const C> | Opt<Mut<C>>
+// Items:   Entity | const C& | Mut<C> | Ref<C> | const C*     | Mut<C> (empty when absent)
+//          (Ref<C>: read access plus whether C was added or changed since the running system last ran)
 // Filters: With<C>, Without<C>, Added<C>, Changed<C> (the last two compare with the running system's
 //          last-run tick and imply With<C>).
 // Order: the storage order (insertion order) of the first required term (or of the first With/Added/
@@ -24,6 +25,27 @@ namespace engine {
 // Optional term: the item is empty when the entity lacks the component.
 template <class T>
 struct Opt {};
+
+// Term and item: read access to component T and its change state relative to the running system's
+// last run, per entity (where the Added/Changed filters would skip the entity instead).
+template <class T>
+class Ref {
+public:
+    Ref(const T& value, bool added, bool changed) : value_(&value), added_(added), changed_(changed) {}
+    // The component.
+    const T& operator*() const { return *value_; }
+    const T* operator->() const { return value_; }
+    const T& get() const { return *value_; }
+    // True if the component was added since the system last ran.
+    bool is_added() const { return added_; }
+    // True if the component was added or changed since the system last ran.
+    bool is_changed() const { return changed_; }
+
+private:
+    const T* value_;
+    bool added_;
+    bool changed_;
+};
 // Filter: entity has C.
 template <class C>
 struct With {};
@@ -67,6 +89,12 @@ struct Term<Mut<C>> {
     using Component = C;
     static constexpr bool required = true;
     using Item = Mut<C>;
+};
+template <class C>
+struct Term<Ref<C>> {
+    using Component = C;
+    static constexpr bool required = true;
+    using Item = Ref<C>;
 };
 template <class C>
 struct Term<Opt<const C>> {
@@ -369,6 +397,9 @@ private:
                 return s->at(slot);
             } else if constexpr (std::is_same_v<T, Mut<C>>) {
                 return Mut<C>(&s->at(slot), s->changed_ptr(slot), this_run_);
+            } else if constexpr (std::is_same_v<T, Ref<C>>) {
+                const Tick now = world_->change_tick();
+                return Ref<C>(s->at(slot), s->added_at(slot, now) > last_run_, s->changed_at(slot, now) > last_run_);
             } else if constexpr (std::is_same_v<T, Opt<const C>>) {
                 return slot == detail::kNoSlot ? nullptr : &s->at(slot);
             } else {

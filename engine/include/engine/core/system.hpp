@@ -121,6 +121,8 @@ private:
 
 // A system: a plain function of its context.
 using SystemFn = std::function<void(SystemContext&)>;
+// A system that is a named function; its address identifies it in after/before.
+using SystemFnPtr = void (*)(SystemContext&);
 
 // Runs `fn` as a system with `state`: a fresh tick, Added/Changed relative to state.last_run.
 template <class F>

@@ -18,14 +18,10 @@ model::moving::Position sync_server_position(model::moving::Position local, mode
     return server;
 }
 
-void ServerStatePlugin::build(engine::App& app) {
-    using engine::Phase;
-    app.add_system(Phase::PreUpdate, handle_server_state_users, "handle_server_state_users");
-    app.add_system(Phase::PreUpdate, handle_server_state_ships, "handle_server_state_ships");
-    app.add_system(Phase::PreUpdate, handle_server_state_torpedos, "handle_server_state_torpedos");
-    app.add_system(Phase::PreUpdate, handle_server_state_phaser, "handle_server_state_phaser");
-    app.add_system(Phase::PreUpdate, handle_server_state_planets, "handle_server_state_planets");
-    app.add_system(Phase::PreUpdate, handle_server_state_spatial_force, "handle_server_state_spatial_force");
+void ServerStatePlugin(engine::App& app) {
+    app.add_systems<handle_server_state_users, handle_server_state_ships, handle_server_state_torpedos,
+                    handle_server_state_phaser, handle_server_state_planets, handle_server_state_spatial_force>(
+        engine::Phase::PreUpdate);
 }
 
 }  // namespace client::ecs::game::server_state

@@ -78,9 +78,7 @@ void handle_server_state_phaser(engine::SystemContext& cx);
 void handle_server_state_planets(engine::SystemContext& cx);
 void handle_server_state_spatial_force(engine::SystemContext& cx);
 
-class ServerStatePlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+// The six reconcilers, in the pre-update phase of every frame and state.
+void ServerStatePlugin(engine::App& app);
 
 }  // namespace client::ecs::game::server_state
