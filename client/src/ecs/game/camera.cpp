@@ -200,12 +200,11 @@ void resize_minimap(engine::SystemContext& cx) {
     }
 }
 
-void GameCameraPlugin::build(engine::App& app) {
-    app.on_enter(GameState::Game, spawn_game_camera, "spawn_game_camera");
-    app.on_exit(GameState::Game, despawn_game_camera, "despawn_game_camera");
+void GameCameraPlugin(engine::App& app) {
+    app.on_enter<spawn_game_camera>(GameState::Game);
+    app.on_exit<despawn_game_camera>(GameState::Game);
     const engine::Condition resized(window_resized, "window_resized");
-    app.add_systems(engine::Phase::Update, {{"resize_zoom", resize_zoom}, {"resize_minimap", resize_minimap}})
-        .run_if(resized);
+    app.add_systems<resize_zoom, resize_minimap>(engine::Phase::Update).run_if(resized);
 }
 
 }  // namespace client::ecs::game::camera

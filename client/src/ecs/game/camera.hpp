@@ -54,9 +54,6 @@ void resize_zoom(engine::SystemContext& cx);
 // The minimap image's size, its projection, and the picture's place and size.
 void resize_minimap(engine::SystemContext& cx);
 
-class GameCameraPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void GameCameraPlugin(engine::App& app);
 
 }  // namespace client::ecs::game::camera

@@ -93,9 +93,8 @@ void sync_docks(engine::SystemContext& cx) {
     }
 }
 
-void DockPlugin::build(engine::App& app) {
-    app.add_system(engine::Phase::Update, sync_docks, "sync_docks")
-        .run_if(game_state::run_in_game_state(GameState::Game));
+void DockPlugin(engine::App& app) {
+    app.add_system<sync_docks>(engine::Phase::Update).run_if(game_state::run_in_game_state(GameState::Game));
 }
 
 }  // namespace client::ecs::game::dock

@@ -19,9 +19,6 @@ std::optional<model::ship::DockPosition> dock_slot(model::moving::Position ship,
 
 void sync_docks(engine::SystemContext& cx);
 
-class DockPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void DockPlugin(engine::App& app);
 
 }  // namespace client::ecs::game::dock

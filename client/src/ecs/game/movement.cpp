@@ -92,12 +92,12 @@ void update_engine_sound(engine::SystemContext& cx) {
 
 void update_zoom_camera_position(engine::SystemContext& cx) {
     engine::log::trace("Update zoom camera position");
-    auto ship = cx.query<const engine::Transform>(engine::With<components::OwnShipEntity>{}).single();
+    auto ship = cx.query<const components::OwnShipEntity, const engine::Transform>().single();
     if (!ship) return;
-    const engine::Vec3 at = std::get<0>(*ship).translation;
-    auto camera = cx.query<engine::Mut<engine::Transform>>(engine::With<ZoomCameraComponent>{}).single();
+    const engine::Vec3 at = std::get<1>(*ship).translation;
+    auto camera = cx.query<const ZoomCameraComponent, engine::Mut<engine::Transform>>().single();
     if (!camera) return;
-    auto& transform = std::get<0>(*camera);
+    auto& transform = std::get<1>(*camera);
     if (transform.read().translation.x != at.x || transform.read().translation.y != at.y) {
         transform->translation.x = at.x;
         transform->translation.y = at.y;
@@ -108,14 +108,12 @@ void despawn_engine_sound(engine::SystemContext& cx) {
     for (auto [e] : cx.query<engine::Entity>(engine::With<EngineSound>{})) cx.commands().despawn(e);
 }
 
-void ClientMovementPlugin::build(engine::App& app) {
+void ClientMovementPlugin(engine::App& app) {
     const auto in_game = game_state::run_in_game_state(GameState::Game);
-    app.add_system(engine::Phase::Update, update_transform, "update_transform").run_if(in_game);
-    app.add_system(engine::Phase::Update, update_engine_sound, "update_engine_sound").run_if(in_game);
-    app.add_system(engine::Phase::Update, update_zoom_camera_position, "update_zoom_camera_position")
-        .run_if(in_game)
-        .after("update_transform");
-    app.on_exit(GameState::Game, despawn_engine_sound, "despawn_engine_sound");
+    app.add_system<update_transform>(engine::Phase::Update).run_if(in_game);
+    app.add_system<update_engine_sound>(engine::Phase::Update).run_if(in_game);
+    app.add_system<update_zoom_camera_position>(engine::Phase::Update).run_if(in_game).after(update_transform);
+    app.on_exit<despawn_engine_sound>(GameState::Game);
 }
 
 }  // namespace client::ecs::game::movement

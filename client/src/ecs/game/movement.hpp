@@ -23,9 +23,6 @@ void update_zoom_camera_position(engine::SystemContext& cx);
 // On leaving Game: the engine sound stops.
 void despawn_engine_sound(engine::SystemContext& cx);
 
-class ClientMovementPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void ClientMovementPlugin(engine::App& app);
 
 }  // namespace client::ecs::game::movement

@@ -7,6 +7,7 @@
 #include <model/faction.hpp>
 #include <model/model.hpp>
 #include <model/ship.hpp>
+#include <unordered_map>
 
 #include "assets/asset_handles.hpp"
 #include "assets/audio.hpp"
@@ -45,21 +46,23 @@ void update_phaser_state(engine::SystemContext& cx) {
     if (!handles) return;
     const auto* audio = cx.get_resource<assets::audio::AudioAssets>();
     auto& world = cx.world();
-    auto ships =
-        cx.query<Entity, const model::faction::Faction, const model::NetworkEntityId, engine::Opt<const Position>>(
-            engine::With<model::ship::ShipType>{});
+    // The firing ship by network id: ships only (users, planets and torpedoes share the id
+    // space); the first in query order wins.
+    struct Owner {
+        model::faction::Faction faction;
+        const Position* position;
+    };
+    std::unordered_map<std::uint32_t, Owner> owners;
+    for (auto [type, faction, id, position] : cx.query<const model::ship::ShipType, const model::faction::Faction,
+                                                       const model::NetworkEntityId, engine::Opt<const Position>>()) {
+        owners.try_emplace(id.value, Owner{faction, position});
+    }
     auto commands = cx.commands();
     for (auto [e, phaser, visibility, transform] : phasers) {
-        // The firing ship: ships only (users, planets and torpedoes share the id space).
-        const model::faction::Faction* faction = nullptr;
-        const Position* owner_position = nullptr;
-        for (auto [ship, ship_faction, id, position] : ships) {
-            if (id.value != phaser.owner_id) continue;
-            faction = &ship_faction;
-            owner_position = position;
-            break;
-        }
-        if (!faction) continue;
+        const auto owner = owners.find(phaser.owner_id);
+        if (owner == owners.end()) continue;
+        const model::faction::Faction* faction = &owner->second.faction;
+        const Position* owner_position = owner->second.position;
         const engine::Vec2 t{phaser.position[0], phaser.position[1]};
         const Position o = owner_position ? *owner_position : Position{t.x, t.y};
         const engine::Transform line = line_transform(o, t, kZ, 1.0f);
@@ -75,9 +78,8 @@ void update_phaser_state(engine::SystemContext& cx) {
     }
 }
 
-void PhaserPlugin::build(engine::App& app) {
-    app.add_system(engine::Phase::Update, update_phaser_state, "update_phaser_state")
-        .run_if(game_state::run_in_game_state(GameState::Game));
+void PhaserPlugin(engine::App& app) {
+    app.add_system<update_phaser_state>(engine::Phase::Update).run_if(game_state::run_in_game_state(GameState::Game));
 }
 
 }  // namespace client::ecs::game::phaser

@@ -15,9 +15,6 @@ engine::Transform line_transform(model::moving::Position from, engine::Vec2 to, 
 
 void update_phaser_state(engine::SystemContext& cx);
 
-class PhaserPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void PhaserPlugin(engine::App& app);
 
 }  // namespace client::ecs::game::phaser

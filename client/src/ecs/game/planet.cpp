@@ -50,9 +50,9 @@ engine::Vec3 label_translation(engine::Vec2 picture_center, float picture_width,
 }
 
 std::optional<std::pair<engine::Vec2, float>> minimap_picture(engine::SystemContext& cx) {
-    auto picture = cx.query<const engine::Transform, const engine::Sprite>(engine::With<MiniMapComponent>{}).single();
+    auto picture = cx.query<const MiniMapComponent, const engine::Transform, const engine::Sprite>().single();
     if (!picture) return std::nullopt;
-    const auto& [transform, sprite] = *picture;
+    const auto& [marker, transform, sprite] = *picture;
     if (!sprite.custom_size) return std::nullopt;
     return std::pair{transform.translation.xy(), sprite.custom_size->x};
 }
@@ -78,7 +78,7 @@ const assets::texture::ImageHandle& planet_texture(std::string_view name, std::u
 }
 
 void spawn_planets(engine::SystemContext& cx) {
-    auto planets = cx.query<Entity, const Position, const Faction, const Planet, const model::Armies>(
+    auto planets = cx.query<Entity, const Planet, const Position, const Faction, const model::Armies>(
         engine::Without<engine::Visibility>{});
     if (planets.is_empty()) return;
     const auto* textures = cx.get_resource<assets::texture::TextureAssets>();
@@ -102,7 +102,7 @@ void spawn_planets(engine::SystemContext& cx) {
     std::vector<Label> labels;
     auto commands = cx.commands();
     int rank = 0;
-    for (auto [e, position, faction, planet, armies] : planets) {
+    for (auto [e, planet, position, faction, armies] : planets) {
         ++rank;
         const bool prominent = (planet.flags & Planet::PROMINENT) != 0;
         const engine::Color color = view::faction_color(*theme, faction);
@@ -217,12 +217,9 @@ void update_minimap_label_positions(engine::SystemContext& cx) {
     }
 }
 
-void PlanetPlugin::build(engine::App& app) {
-    app.add_systems(engine::Phase::Update, {{"spawn_planets", spawn_planets},
-                                            {"update_armies_state", update_armies_state},
-                                            {"update_faction_state", update_faction_state},
-                                            {"update_minimap_label_colors", update_minimap_label_colors},
-                                            {"update_minimap_label_positions", update_minimap_label_positions}})
+void PlanetPlugin(engine::App& app) {
+    app.add_systems<spawn_planets, update_armies_state, update_faction_state, update_minimap_label_colors,
+                    update_minimap_label_positions>(engine::Phase::Update)
         .run_if(game_state::run_in_game_state(GameState::Game));
 }
 

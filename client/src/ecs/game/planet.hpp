@@ -28,9 +28,6 @@ void update_faction_state(engine::SystemContext& cx);
 void update_minimap_label_colors(engine::SystemContext& cx);
 void update_minimap_label_positions(engine::SystemContext& cx);
 
-class PlanetPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void PlanetPlugin(engine::App& app);
 
 }  // namespace client::ecs::game::planet

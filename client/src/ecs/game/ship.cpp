@@ -99,7 +99,7 @@ void spawn_ship_sprite(engine::SystemContext& cx) {
     const auto* theme = cx.get_resource<assets::theme::Theme>();
     if (!textures || !handles || !theme) return;
     auto ships =
-        cx.query<Entity, const Faction, const Position, const Direction, const model::ship::ShipType, const model::Link,
+        cx.query<Entity, const model::Link, const Faction, const Position, const Direction, const model::ship::ShipType,
                  engine::Opt<const model::ship::Scanner>, engine::Opt<const model::ship::CloakScanner>,
                  engine::Opt<const OwnShipEntity>, engine::Opt<const Visibility>>(engine::Without<engine::Sprite>{});
     if (ships.is_empty()) return;
@@ -111,7 +111,7 @@ void spawn_ship_sprite(engine::SystemContext& cx) {
     };
     std::vector<Label> labels;
     auto commands = cx.commands();
-    for (auto [e, faction, position, direction, type, link, scanner, cloak_scanner, own, visibility] : ships) {
+    for (auto [e, link, faction, position, direction, type, scanner, cloak_scanner, own, visibility] : ships) {
         std::optional<std::uint32_t> user_id;
         if (world.get<model::user::Username>(link.value)) {
             if (const auto* id = world.get<model::NetworkEntityId>(link.value)) user_id = id->value;
@@ -192,9 +192,9 @@ void update_cloak_state(engine::SystemContext& cx) {
 void update_repair_state(engine::SystemContext& cx) {
     auto& world = cx.world();
     const engine::Quat turn = engine::Quat::from_rotation_z(0.1f * kDegToRad);
-    for (auto [parent, visibility, transform] :
-         cx.query<const engine::Parent, engine::Mut<Visibility>, engine::Mut<engine::Transform>>(
-             engine::With<RepairDisplay>{})) {
+    for (auto [marker, parent, visibility, transform] :
+         cx.query<const RepairDisplay, const engine::Parent, engine::Mut<Visibility>,
+                  engine::Mut<engine::Transform>>()) {
         if (!world.get<engine::Sprite>(parent.entity)) continue;
         const auto* status = world.get<ShipStatusSet>(parent.entity);
         const std::uint16_t bits = status ? status->bits : 0;
@@ -209,9 +209,9 @@ void update_shield_state(engine::SystemContext& cx) {
     const auto* audio = cx.get_resource<assets::audio::AudioAssets>();
     auto materials = cx.get_resource_mut<engine::Assets<engine::ColorMaterial>>();
     auto commands = cx.commands();
-    for (auto [parent, visibility, material] :
-         cx.query<const engine::Parent, engine::Mut<Visibility>, engine::Mut<engine::MeshMaterial2d>>(
-             engine::With<ShieldDisplay>{})) {
+    for (auto [marker, parent, visibility, material] :
+         cx.query<const ShieldDisplay, const engine::Parent, engine::Mut<Visibility>,
+                  engine::Mut<engine::MeshMaterial2d>>()) {
         const Entity ship = parent.entity;
         if (!world.get<engine::Sprite>(ship)) continue;
         const auto* status = world.get<ShipStatusSet>(ship);
@@ -259,7 +259,8 @@ void spawn_explosion_animations(engine::SystemContext& cx) {
     const std::uint64_t last = n > 0 ? n - 1 : 0;
     const auto* audio = cx.get_resource<assets::audio::AudioAssets>();
     auto commands = cx.commands();
-    for (auto [e, position, own] : cx.query<Entity, const Position, engine::Opt<const OwnShipEntity>>(
+    for (auto [e, destroyed, position, own] :
+         cx.query<Entity, const components::Destroyed, const Position, engine::Opt<const OwnShipEntity>>(
              engine::Added<components::Destroyed>{}, engine::With<engine::Sprite>{},
              engine::With<model::ship::ShipType>{})) {
         auto ship = commands.entity(e);
@@ -286,13 +287,13 @@ void spawn_explosion_animations(engine::SystemContext& cx) {
 }
 
 void update_detonate_area_state(engine::SystemContext& cx) {
-    auto own = cx.query<Entity>(engine::With<OwnShipEntity>{}).single();
+    auto own = cx.query<Entity, const OwnShipEntity>().single();
     if (!own) return;
     const Entity ship = std::get<0>(*own);
     const auto* keys = cx.get_resource<engine::ButtonInput<engine::KeyCode>>();
     const bool held = keys && keys->pressed(engine::KeyCode::Space);
-    for (auto [parent, visibility] :
-         cx.query<const engine::Parent, engine::Mut<Visibility>>(engine::With<DetonateAreaDisplay>{})) {
+    for (auto [marker, parent, visibility] :
+         cx.query<const DetonateAreaDisplay, const engine::Parent, engine::Mut<Visibility>>()) {
         if (parent.entity != ship) continue;
         set_visibility(visibility, held ? Visibility::Inherited : Visibility::Hidden);
     }
@@ -302,10 +303,9 @@ void update_ship_zoom_label_positions(engine::SystemContext& cx) {
     auto& world = cx.world();
     auto window = cx.query<const engine::Window>(engine::With<engine::PrimaryWindow>{}).single();
     if (!window) return;
-    auto camera =
-        cx.query<const engine::Camera, const engine::GlobalTransform>(engine::With<ZoomCameraComponent>{}).single();
+    auto camera = cx.query<const ZoomCameraComponent, const engine::Camera, const engine::GlobalTransform>().single();
     if (!camera) return;
-    const auto& [cam, cam_transform] = *camera;
+    const auto& [marker, cam, cam_transform] = *camera;
     const float width = std::get<0>(*window).resolution.width();
     const float height = std::get<0>(*window).resolution.height();
     auto commands = cx.commands();
@@ -333,9 +333,9 @@ void update_ship_zoom_label_positions(engine::SystemContext& cx) {
 
 void update_ship_minimap_label_positions(engine::SystemContext& cx) {
     auto& world = cx.world();
-    auto picture = cx.query<const engine::Transform, const engine::Sprite>(engine::With<MiniMapComponent>{}).single();
+    auto picture = cx.query<const MiniMapComponent, const engine::Transform, const engine::Sprite>().single();
     if (!picture) return;
-    const auto& [picture_transform, picture_sprite] = *picture;
+    const auto& [marker, picture_transform, picture_sprite] = *picture;
     if (!picture_sprite.custom_size) return;
     const float mx = picture_transform.translation.x, my = picture_transform.translation.y;
     const float w = picture_sprite.custom_size->x;
@@ -363,18 +363,12 @@ void remove_switch_game_state_timer(engine::SystemContext& cx) {
     }
 }
 
-void ShipPlugin::build(engine::App& app) {
-    app.add_systems(engine::Phase::Update,
-                    {{"spawn_ship_sprite", spawn_ship_sprite},
-                     {"spawn_explosion_animations", spawn_explosion_animations},
-                     {"update_shield_state", update_shield_state},
-                     {"update_repair_state", update_repair_state},
-                     {"update_detonate_area_state", update_detonate_area_state},
-                     {"update_cloak_state", update_cloak_state},
-                     {"update_ship_minimap_label_positions", update_ship_minimap_label_positions},
-                     {"update_ship_zoom_label_positions", update_ship_zoom_label_positions}})
+void ShipPlugin(engine::App& app) {
+    app.add_systems<spawn_ship_sprite, spawn_explosion_animations, update_shield_state, update_repair_state,
+                    update_detonate_area_state, update_cloak_state, update_ship_minimap_label_positions,
+                    update_ship_zoom_label_positions>(engine::Phase::Update)
         .run_if(game_state::run_in_game_state(GameState::Game));
-    app.on_exit(GameState::Game, remove_switch_game_state_timer, "remove_switch_game_state_timer");
+    app.on_exit<remove_switch_game_state_timer>(GameState::Game);
 }
 
 }  // namespace client::ecs::game::ship

@@ -43,9 +43,6 @@ void update_ship_zoom_label_positions(engine::SystemContext& cx);
 // On leaving Game: a pending switch to ship selection is dropped.
 void remove_switch_game_state_timer(engine::SystemContext& cx);
 
-class ShipPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void ShipPlugin(engine::App& app);
 
 }  // namespace client::ecs::game::ship

@@ -11,6 +11,7 @@
 #include <model/model.hpp>
 #include <model/moving.hpp>
 #include <model/shipstatus.hpp>
+#include <unordered_map>
 
 #include "assets/asset_handles.hpp"
 #include "components.hpp"
@@ -52,12 +53,21 @@ void update_spatial_force_state(engine::SystemContext& cx) {
     if (!handles) return;
     const float elapsed = cx.resource<engine::Time<>>().elapsed_secs();
     auto meshes = cx.get_resource_mut<engine::Assets<engine::Mesh>>();
-    auto ships =
-        cx.query<const model::faction::Faction, const Position, const ShipStatusSet, const model::NetworkEntityId>();
+    struct Holder {
+        model::faction::Faction faction;
+        Position position;
+        ShipStatusSet status;
+    };
+    std::unordered_multimap<std::uint32_t, Holder> holders;
+    for (auto [id, faction, position, status] :
+         cx.query<const model::NetworkEntityId, const model::faction::Faction, const Position, const ShipStatusSet>()) {
+        holders.emplace(id.value, Holder{faction, position, status});
+    }
     auto commands = cx.commands();
     for (auto [e, beam, lifetime, transform] : beams) {
-        for (auto [faction, position, status, id] : ships) {
-            if (id.value != beam.owner_id) continue;
+        const auto [first, last] = holders.equal_range(beam.owner_id);
+        for (auto it = first; it != last; ++it) {
+            const auto& [faction, position, status] = it->second;
             const bool active = (status.bits & (ShipStatusSet::SPATIAL_FORCE_ACTIVE | ShipStatusSet::DESTROYED)) ==
                                 ShipStatusSet::SPATIAL_FORCE_ACTIVE;
             if (!active) {
@@ -83,8 +93,8 @@ void update_spatial_force_state(engine::SystemContext& cx) {
     }
 }
 
-void SpatialForcePlugin::build(engine::App& app) {
-    app.add_system(engine::Phase::Update, update_spatial_force_state, "update_spatial_force_state")
+void SpatialForcePlugin(engine::App& app) {
+    app.add_system<update_spatial_force_state>(engine::Phase::Update)
         .run_if(game_state::run_in_game_state(GameState::Game));
 }
 

@@ -15,9 +15,6 @@ std::array<std::array<float, 4>, 3> cone_colors(packets::SpatialForceKind kind, 
 
 void update_spatial_force_state(engine::SystemContext& cx);
 
-class SpatialForcePlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void SpatialForcePlugin(engine::App& app);
 
 }  // namespace client::ecs::game::spatial_force

@@ -37,7 +37,7 @@ std::uint64_t random_start_cell() {
 }  // namespace
 
 void spawn_torpedos(engine::SystemContext& cx) {
-    auto torpedos = cx.query<Entity, const Position, const model::faction::Faction, const model::torpedo::Torpedo>(
+    auto torpedos = cx.query<Entity, const model::torpedo::Torpedo, const Position, const model::faction::Faction>(
         engine::Without<engine::Visibility>{});
     if (torpedos.is_empty()) return;
     const auto* textures = cx.get_resource<assets::texture::TextureAssets>();
@@ -46,7 +46,7 @@ void spawn_torpedos(engine::SystemContext& cx) {
     const auto* audio = cx.get_resource<assets::audio::AudioAssets>();
     auto& world = cx.world();
     auto commands = cx.commands();
-    for (auto [e, position, faction, torpedo] : torpedos) {
+    for (auto [e, torpedo, position, faction] : torpedos) {
         engine::log::debug("Spawning Torpedo entity");
         engine::Sprite sprite = engine::Sprite::from_atlas_image(textures->torpedo_sheet,
                                                                  engine::TextureAtlas{textures->torpedo_layout, 0});
@@ -79,9 +79,9 @@ void explosion_animation(engine::SystemContext& cx) {
     const auto* audio = cx.get_resource<assets::audio::AudioAssets>();
     auto& world = cx.world();
     auto commands = cx.commands();
-    for (auto [position, sprite, anim] :
-         cx.query<const Position, engine::Mut<engine::Sprite>, engine::Mut<animation::Animation>>(
-             engine::Added<components::Destroyed>{})) {
+    for (auto [destroyed, position, sprite, anim] :
+         cx.query<const components::Destroyed, const Position, engine::Mut<engine::Sprite>,
+                  engine::Mut<animation::Animation>>(engine::Added<components::Destroyed>{})) {
         if (sprite.read().texture_atlas.layout) sprite->texture_atlas.index = FIRST_EXPLOSION_CELL;
         animation::Animation explosion;
         explosion.timer = engine::Timer::from_seconds(kCellSeconds, engine::TimerMode::Repeating);
@@ -94,9 +94,8 @@ void explosion_animation(engine::SystemContext& cx) {
     }
 }
 
-void TorpedoPlugin::build(engine::App& app) {
-    app.add_systems(engine::Phase::Update,
-                    {{"spawn_torpedos", spawn_torpedos}, {"explosion_animation", explosion_animation}})
+void TorpedoPlugin(engine::App& app) {
+    app.add_systems<spawn_torpedos, explosion_animation>(engine::Phase::Update)
         .run_if(game_state::run_in_game_state(GameState::Game));
 }
 

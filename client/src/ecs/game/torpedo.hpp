@@ -13,9 +13,6 @@ inline constexpr std::uint64_t FIRST_EXPLOSION_CELL = 20;
 void spawn_torpedos(engine::SystemContext& cx);
 void explosion_animation(engine::SystemContext& cx);
 
-class TorpedoPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void TorpedoPlugin(engine::App& app);
 
 }  // namespace client::ecs::game::torpedo

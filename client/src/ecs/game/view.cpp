@@ -12,9 +12,9 @@ namespace client::ecs::game::view {
 using model::moving::Position;
 
 std::optional<Position> own_ship_position(engine::World& world) {
-    auto own = world.query<const Position>(engine::With<components::OwnShipEntity>{}).single();
+    auto own = world.query<const components::OwnShipEntity, const Position>().single();
     if (!own) return std::nullopt;
-    return std::get<0>(*own);
+    return std::get<1>(*own);
 }
 
 float distance(Position a, Position b) {
