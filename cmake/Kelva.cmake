@@ -36,7 +36,8 @@ function(kelva_add_child_directories)
 endfunction()
 
 # kelva_add_test(NAME SOURCES a.cpp b.cpp LIBS lib... LABELS unit|app|e2e [TIMEOUT s])
-# A GoogleTest executable whose tests are registered with ctest one by one.
+# A GoogleTest executable whose tests are registered with ctest one by one; it links the shared
+# test helpers of tests/support.
 function(kelva_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_LABELS)
@@ -46,12 +47,42 @@ function(kelva_add_test name)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} kelva_test_support GTest::gmock GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+# kelva_add_test_folder(NAME LIBS lib... [LABELS unit|app|e2e] [TIMEOUT s] [DEFINITIONS d...] [DEPENDS t...])
+# The test program of a folder: every *_test.cpp in the current source folder and below (globbed
+# again at each build, so a new test file only needs to be dropped in). The label defaults to the
+# folder's kind, the first folder under tests/ (unit, app or e2e; unit elsewhere, e.g. tests/fakes).
+# DEFINITIONS are compile definitions, DEPENDS targets built first (such as the asset pack).
+function(kelva_add_test_folder name)
+  cmake_parse_arguments(T "" "TIMEOUT" "LIBS;LABELS;DEFINITIONS;DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(SORT sources)
+  if(NOT sources)
+    message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR} holds no *_test.cpp file")
+  endif()
+  if(NOT T_LABELS)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" kind "${rel}")
+    if(kind MATCHES "^(unit|app|e2e)$")
+      set(T_LABELS ${kind})
+    else()
+      set(T_LABELS unit)
+    endif()
+  endif()
+  kelva_add_test(${name} SOURCES ${sources} LIBS ${T_LIBS} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT})
+  if(T_DEFINITIONS)
+    target_compile_definitions(${name} PRIVATE ${T_DEFINITIONS})
+  endif()
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
 endfunction()
 
 # kelva_add_bench(NAME SOURCES ... LIBS ...): a Google Benchmark program, run by hand.

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "engine/assets/asset_plugin.hpp"
+#include "engine/audio/audio.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/render/font.hpp"
 #include "engine/render/image.hpp"
+#include "engine/render/render_plugin.hpp"
 #include "engine/zip/zip_archive.hpp"
 
 namespace {
@@ -122,6 +124,8 @@ void load_pack(benchmark::State& state, bool from_zip) {
             };
         }
         app.add_plugin(engine::AssetPlugin(std::move(settings)));
+        engine::register_image_and_font_loaders(app);
+        engine::register_mp3_loader(app);
         engine::register_asset_loader<Json>(
             app, {"json"}, [](std::vector<std::uint8_t> b, const std::string&) -> std::variant<Json, std::string> {
                 return Json{std::move(b)};

@@ -20,7 +20,7 @@ void startup(benchmark::State& state, const char* format, const char* path) {
     const auto home = std::filesystem::temp_directory_path() / "kelva-bench-home";
     ::setenv("HOME", home.c_str(), 1);
     client::Backends backends;
-    backends.window = engine::WindowBackendKind::Sdl;
+    backends.window = engine::sdl_window_backend();
     backends.audio = engine::AudioPlugin::Device::Null;
     for (auto _ : state) {
         auto built = client::build_app(std::nullopt, backends);

@@ -45,7 +45,7 @@ Entity spawn_tree(World& w) {
     return r;
 }
 
-std::unique_ptr<App> make_app(WindowBackendKind backend) {
+std::unique_ptr<App> make_app(std::shared_ptr<WindowBackend> backend) {
     auto app = std::make_unique<App>();
     WindowPlugin wp;
     wp.backend = backend;
@@ -57,7 +57,7 @@ std::unique_ptr<App> make_app(WindowBackendKind backend) {
 }
 
 void BM_UiSystemFullPass(benchmark::State& state) {
-    auto app = make_app(WindowBackendKind::Headless);
+    auto app = make_app(headless_window_backend());
     World& w = app->world();
     const Entity root = spawn_tree(w);
     app->update_secs(1.0 / 60.0);
@@ -73,7 +73,7 @@ void BM_UiSystemFullPass(benchmark::State& state) {
 BENCHMARK(BM_UiSystemFullPass)->Unit(benchmark::kMicrosecond);
 
 void BM_UiSystemUnchanged(benchmark::State& state) {
-    auto app = make_app(WindowBackendKind::Headless);
+    auto app = make_app(headless_window_backend());
     World& w = app->world();
     spawn_tree(w);
     app->update_secs(1.0 / 60.0);
@@ -87,7 +87,7 @@ BENCHMARK(BM_UiSystemUnchanged)->Unit(benchmark::kMicrosecond);
 // The in-game team list: a grid of 50 rows x 7 text cells whose texts are rewritten (unchanged)
 // every frame, which makes every frame a full pass with text measuring.
 void BM_UiTeamListRewrite(benchmark::State& state) {
-    auto app = make_app(WindowBackendKind::Headless);
+    auto app = make_app(headless_window_backend());
     World& w = app->world();
     std::ifstream in(KELVA_BENCH_FONT, std::ios::binary);
     auto made = Font::from_bytes({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
@@ -127,7 +127,7 @@ BENCHMARK(BM_UiTeamListRewrite)->Unit(benchmark::kMicrosecond);
 // A whole frame on an offscreen GL window with nothing changed: the cost of drawing the tree.
 void BM_UiDrawFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto app = make_app(WindowBackendKind::Sdl);
+    auto app = make_app(sdl_window_backend());
     World& w = app->world();
     if (!w.resource<RenderState>().backend->draws()) {
         state.SkipWithError("no GL backend");

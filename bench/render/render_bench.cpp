@@ -83,7 +83,7 @@ void build_scene(App& app) {
         "spin");
 }
 
-std::unique_ptr<App> make_app(WindowBackendKind backend) {
+std::unique_ptr<App> make_app(std::shared_ptr<WindowBackend> backend) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     auto app = std::make_unique<App>();
     WindowPlugin wp;
@@ -97,7 +97,7 @@ std::unique_ptr<App> make_app(WindowBackendKind backend) {
 }
 
 void BM_FrameNullBackend(benchmark::State& state) {
-    auto app = make_app(WindowBackendKind::Headless);
+    auto app = make_app(headless_window_backend());
     app->update_secs(1.0 / 60.0);
     for (auto _ : state) app->update_secs(1.0 / 60.0);
     const auto& f = app->world().resource<RenderState>().last_frame;
@@ -106,7 +106,7 @@ void BM_FrameNullBackend(benchmark::State& state) {
 BENCHMARK(BM_FrameNullBackend)->Unit(benchmark::kMillisecond);
 
 void BM_FrameGl(benchmark::State& state) {
-    auto app = make_app(WindowBackendKind::Sdl);
+    auto app = make_app(sdl_window_backend());
     if (!app->world().resource<RenderState>().backend->draws()) {
         state.SkipWithError("no GL backend");
         return;

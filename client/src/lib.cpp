@@ -6,7 +6,7 @@
 #include <engine/net/http_plugin.hpp>
 #include <engine/render/render_plugin.hpp>
 #include <engine/ui/ui_plugin.hpp>
-#include <engine/window/sdl_window.hpp>
+#include <engine/window/surface.hpp>
 #include <iostream>
 #include <shared/lifetime.hpp>
 #include <shared/movement.hpp>
@@ -73,7 +73,7 @@ std::variant<std::unique_ptr<engine::App>, ConfigError> build_app(const std::opt
     app->add_plugin(engine::AssetPlugin(std::move(asset_settings)));
     app->add_plugin(std::move(window));
     // Without its window the client could never be closed: stop here (the reason is logged above).
-    if (backends.window == engine::WindowBackendKind::Sdl && !app->world().has_resource<engine::PlatformWindow>()) {
+    if (!app->world().has_resource<engine::WindowSurface>()) {
         fatal("Failed to open the window");
     }
     app->add_plugin(engine::RenderPlugin{});

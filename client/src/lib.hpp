@@ -15,7 +15,7 @@ namespace client {
 
 // Which platform backends the application uses (tests run headless with the null audio device).
 struct Backends {
-    engine::WindowBackendKind window = engine::WindowBackendKind::Sdl;
+    std::shared_ptr<engine::WindowBackend> window = engine::sdl_window_backend();
     engine::AudioPlugin::Device audio = engine::AudioPlugin::Device::Sdl;
 };
 

@@ -1,15 +1,17 @@
 #pragma once
 // The engine core: world, queries, commands, systems, schedules, states, messages, observers, time,
-// timers, assets and logging.
+// timers, assets, maths types and logging.
 
 #include "engine/core/app.hpp"
 #include "engine/core/asset.hpp"
+#include "engine/core/asset_loader.hpp"
 #include "engine/core/commands.hpp"
 #include "engine/core/entity.hpp"
 #include "engine/core/exit.hpp"
 #include "engine/core/fwd.hpp"
 #include "engine/core/hierarchy.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/math.hpp"
 #include "engine/core/message.hpp"
 #include "engine/core/mut.hpp"
 #include "engine/core/name.hpp"

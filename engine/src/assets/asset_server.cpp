@@ -7,24 +7,18 @@
 namespace engine {
 
 struct AssetServer::Impl {
-    Impl(std::shared_ptr<AssetReader> reader, std::size_t threads) : slots(std::move(reader), threads) {}
+    Impl(std::shared_ptr<AssetReader> reader, std::size_t threads, AssetLoaders loaders)
+        : loaders(loaders), slots(std::move(reader), threads, std::move(loaders)) {}
+    AssetLoaders loaders;
     detail::AssetSlots slots;
-    std::map<std::type_index, Inserter> inserters;
     std::map<std::pair<std::type_index, std::uint64_t>, std::uint64_t> slot_of_entry;
 };
 
-AssetServer::AssetServer(std::shared_ptr<AssetReader> reader, std::size_t threads)
-    : impl_(std::make_unique<Impl>(std::move(reader), threads)) {}
+AssetServer::AssetServer(std::shared_ptr<AssetReader> reader, std::size_t threads, AssetLoaders loaders)
+    : impl_(std::make_unique<Impl>(std::move(reader), threads, std::move(loaders))) {}
 AssetServer::AssetServer(AssetServer&&) noexcept = default;
 AssetServer& AssetServer::operator=(AssetServer&&) noexcept = default;
 AssetServer::~AssetServer() = default;
-
-void AssetServer::add_loader(const std::vector<std::string>& extensions, std::type_index type, std::string type_name,
-                             detail::ErasedLoadFn load, Inserter insert) {
-    impl_->inserters[type] = std::move(insert);
-    impl_->slots.loaders().add(extensions, std::make_shared<const detail::LoaderEntry>(
-                                               detail::LoaderEntry{type, std::move(type_name), std::move(load)}));
-}
 
 std::optional<std::uint64_t> AssetServer::known_entry(const std::string& path, std::type_index type) const {
     auto slot = impl_->slots.find(path, type);
@@ -61,8 +55,8 @@ std::size_t AssetServer::pending() const {
 void AssetServer::update(World& world) {
     impl_->slots.poll(
         [&](detail::AssetSlot& slot, std::unique_ptr<detail::ErasedAsset> asset) {
-            auto it = impl_->inserters.find(slot.type);
-            return it != impl_->inserters.end() && it->second(world, slot.asset_id, std::move(asset));
+            auto loader = impl_->loaders.find(slot.type);
+            return loader != nullptr && loader->insert(world, slot.asset_id, std::move(asset));
         },
         [](const detail::AssetSlot& slot) { log::error("Failed to load asset \"{}\": {}", slot.path, slot.error); });
 }

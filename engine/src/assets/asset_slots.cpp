@@ -2,8 +2,8 @@
 
 namespace engine::detail {
 
-AssetSlots::AssetSlots(std::shared_ptr<AssetReader> reader, std::size_t threads)
-    : reader_(std::move(reader)), threads_(threads) {}
+AssetSlots::AssetSlots(std::shared_ptr<AssetReader> reader, std::size_t threads, AssetLoaders loaders)
+    : reader_(std::move(reader)), loaders_(std::move(loaders)), threads_(threads) {}
 
 std::optional<std::uint64_t> AssetSlots::find(const std::string& path, std::type_index type) const {
     auto it = by_key_.find(Key{path, type});

@@ -27,7 +27,7 @@ struct AssetSlot {
 
 class AssetSlots {
 public:
-    AssetSlots(std::shared_ptr<AssetReader> reader, std::size_t threads);
+    AssetSlots(std::shared_ptr<AssetReader> reader, std::size_t threads, AssetLoaders loaders);
 
     // The slot of (path, type), or nothing.
     std::optional<std::uint64_t> find(const std::string& path, std::type_index type) const;
@@ -38,7 +38,6 @@ public:
     void restart(std::uint64_t slot, std::uint64_t asset_id);
     const AssetSlot& slot(std::uint64_t id) const { return slots_[id]; }
     AssetSlot& slot_mut(std::uint64_t id) { return slots_[id]; }
-    LoaderRegistry& loaders() { return *loaders_; }
 
     // Moves finished loads into their slots: calls `loaded` for each success (the slot is then
     // Loaded unless `loaded` returns false) and `failed` for each failure (the slot is Failed).
@@ -61,7 +60,7 @@ private:
     void submit(std::uint64_t slot);
 
     std::shared_ptr<AssetReader> reader_;
-    std::shared_ptr<LoaderRegistry> loaders_ = std::make_shared<LoaderRegistry>();
+    AssetLoaders loaders_;
     std::size_t threads_;
     std::vector<AssetSlot> slots_;
     std::unordered_map<Key, std::uint64_t, KeyHash> by_key_;

@@ -1,39 +1,12 @@
 #include "load_pool.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <utility>
 
 namespace engine::detail {
 
-namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-}  // namespace
-
-void LoaderRegistry::add(const std::vector<std::string>& extensions, std::shared_ptr<const LoaderEntry> entry) {
-    std::unique_lock guard(lock_);
-    for (const auto& ext : extensions) by_extension_[lower(ext)] = entry;
-}
-
-std::shared_ptr<const LoaderEntry> LoaderRegistry::find(const std::string& path) const {
-    const std::size_t slash = path.find_last_of('/');
-    std::string name = lower(path.substr(slash == std::string::npos ? 0 : slash + 1));
-    std::shared_lock guard(lock_);
-    for (std::size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.', dot + 1)) {
-        auto it = by_extension_.find(name.substr(dot + 1));
-        if (it != by_extension_.end()) return it->second;
-    }
-    return nullptr;
-}
-
-LoadPool::LoadPool(std::size_t threads, std::shared_ptr<AssetReader> reader,
-                   std::shared_ptr<const LoaderRegistry> loaders)
+LoadPool::LoadPool(std::size_t threads, std::shared_ptr<AssetReader> reader, AssetLoaders loaders)
     : reader_(std::move(reader)), loaders_(std::move(loaders)) {
     threads = std::max<std::size_t>(threads, 1);
     for (std::size_t i = 0; i < threads; ++i) {
@@ -83,7 +56,7 @@ void LoadPool::work(std::stop_token stop) {
 }
 
 LoadOutcome LoadPool::run(const LoadJob& job) const {
-    auto loader = loaders_->find(job.path);
+    auto loader = loaders_.find(job.path);
     if (!loader) return {job.id, nullptr, "no loader for the file extension"};
     if (loader->type != job.type) {
         return {job.id, nullptr, "the loader for this extension makes " + loader->type_name + " assets"};

@@ -1,5 +1,5 @@
 #pragma once
-// Internal: the asset loader threads and the loader registry. Not API.
+// Internal: the asset loader threads. Not API.
 //
 // The main thread submits jobs (an id, a path, the asset type wanted); a worker reads the bytes
 // from the source, picks the loader by the path's extension, decodes, and queues the outcome;
@@ -11,38 +11,17 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <span>
 #include <string>
 #include <thread>
 #include <typeindex>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "engine/assets/asset_reader.hpp"
-#include "engine/assets/asset_server.hpp"
+#include "engine/core/asset_loader.hpp"
 
 namespace engine::detail {
-
-struct LoaderEntry {
-    std::type_index type;
-    std::string type_name;
-    ErasedLoadFn load;
-};
-
-// Loaders by extension (without the dot, lower case). A path's extension is everything after
-// the first dot of its file name; the longest registered suffix of it wins ("theme.json" before
-// "json"). Safe for concurrent lookups and registrations.
-class LoaderRegistry {
-public:
-    void add(const std::vector<std::string>& extensions, std::shared_ptr<const LoaderEntry> entry);
-    std::shared_ptr<const LoaderEntry> find(const std::string& path) const;
-
-private:
-    mutable std::shared_mutex lock_;
-    std::unordered_map<std::string, std::shared_ptr<const LoaderEntry>> by_extension_;
-};
 
 struct LoadJob {
     std::uint64_t id;
@@ -58,7 +37,7 @@ struct LoadOutcome {
 
 class LoadPool {
 public:
-    LoadPool(std::size_t threads, std::shared_ptr<AssetReader> reader, std::shared_ptr<const LoaderRegistry> loaders);
+    LoadPool(std::size_t threads, std::shared_ptr<AssetReader> reader, AssetLoaders loaders);
     LoadPool(const LoadPool&) = delete;
     LoadPool& operator=(const LoadPool&) = delete;
     // Finishes the job each worker is on, drops the rest, joins the threads.
@@ -75,7 +54,7 @@ private:
     LoadOutcome run(const LoadJob& job) const;
 
     std::shared_ptr<AssetReader> reader_;
-    std::shared_ptr<const LoaderRegistry> loaders_;
+    AssetLoaders loaders_;
     mutable std::mutex lock_;
     std::condition_variable_any wake_;
     std::deque<LoadJob> jobs_;

@@ -1,4 +1,5 @@
 #include "engine/audio/audio.hpp"
+#include "engine/core/asset_loader.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/query.hpp"
 #include "engine/core/schedule.hpp"
@@ -51,8 +52,19 @@ void advance_audio_clock(SystemContext& cx) {
 
 }  // namespace
 
+void register_mp3_loader(App& app) {
+    register_asset_loader<AudioSource>(
+        app, {"mp3"},
+        [](std::vector<std::uint8_t> bytes, const std::string&) -> std::variant<AudioSource, std::string> {
+            auto source = AudioSource::from_mp3(std::move(bytes));
+            if (auto* err = std::get_if<std::string>(&source)) return std::move(*err);
+            return std::get<0>(std::move(source));
+        });
+}
+
 void AudioPlugin::build(App& app) {
     add_assets<AudioSource>(app);
+    register_mp3_loader(app);
     std::shared_ptr<audio::AudioDevice> dev;
     if (device_ == Device::Sdl) {
         std::string error;

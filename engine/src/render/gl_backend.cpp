@@ -141,7 +141,7 @@ void release(BloomChain& b) {
 
 class GlBackend final : public RenderBackend {
 public:
-    explicit GlBackend(std::shared_ptr<GlSurface> surface) : keep_(std::move(surface)), surface_(*keep_) {}
+    explicit GlBackend(std::shared_ptr<Surface> surface) : keep_(std::move(surface)), surface_(*keep_) {}
     ~GlBackend() override;
     std::string init();
     void render(const RenderFrame& frame) override;
@@ -161,8 +161,8 @@ private:
     void fullscreen(GLuint program, GLuint tex, bool flip);
     GLint uniform(GLuint p, const char* name) { return glGetUniformLocation(p, name); }
 
-    std::shared_ptr<GlSurface> keep_;
-    GlSurface& surface_;
+    std::shared_ptr<Surface> keep_;
+    Surface& surface_;
     SrgbTables srgb_;
     GLuint world_prog_ = 0, ui_prog_ = 0, copy_prog_ = 0, down_prog_ = 0, up_prog_ = 0, tonemap_prog_ = 0;
     GLuint world_vao_ = 0, world_vbo_ = 0, world_ibo_ = 0;
@@ -761,7 +761,7 @@ std::optional<std::vector<std::uint8_t>> GlBackend::read_window_pixels(std::uint
 
 }  // namespace
 
-std::variant<std::unique_ptr<RenderBackend>, std::string> make_gl_backend(std::shared_ptr<GlSurface> surface) {
+std::variant<std::unique_ptr<RenderBackend>, std::string> make_gl_backend(std::shared_ptr<Surface> surface) {
     surface->make_current();
     auto backend = std::make_unique<GlBackend>(std::move(surface));
     std::string err = backend->init();

@@ -3,8 +3,9 @@
 #include <unordered_map>
 
 #include "engine/core/asset.hpp"
+#include "engine/core/asset_loader.hpp"
 #include "engine/core/log.hpp"
-#include "engine/window/sdl_window.hpp"
+#include "engine/window/surface.hpp"
 #include "world_access.hpp"
 
 namespace engine {
@@ -158,19 +159,37 @@ void render_frame(SystemContext& cx) {
     render_frame_world(cx.world());
 }
 
+void register_image_and_font_loaders(App& app) {
+    register_asset_loader<Image>(
+        app, {"png"}, [](std::vector<std::uint8_t> bytes, const std::string&) -> std::variant<Image, std::string> {
+            auto image = decode_image(bytes);
+            if (auto* err = std::get_if<ImageError>(&image)) return std::move(err->reason);
+            return std::get<0>(std::move(image));
+        });
+    register_asset_loader<Font>(
+        app, {"ttf", "otf"},
+        [](std::vector<std::uint8_t> bytes, const std::string&) -> std::variant<Font, std::string> {
+            auto font = Font::from_bytes(std::move(bytes));
+            if (auto* err = std::get_if<FontError>(&font)) return std::move(err->reason);
+            return std::get<0>(std::move(font));
+        });
+}
+
 void RenderPlugin::build(App& app) {
     add_assets<Image>(app);
     add_assets<TextureAtlasLayout>(app);
     add_assets<Mesh>(app);
     add_assets<ColorMaterial>(app);
     add_assets<Font>(app);
+    register_image_and_font_loaders(app);
     app.init_resource<ClearColor>();
     app.init_resource<GizmoStore>();
     app.init_resource<UiDrawList>();
     World& w = app.world();
     RenderState state;
-    if (auto pw = w.get_resource_mut<PlatformWindow>(); pw && pw.bypass_change_detection().window) {
-        auto made = make_gl_backend(pw.bypass_change_detection().window);
+    if (const auto* ws = w.get_resource<WindowSurface>();
+        ws != nullptr && ws->surface && ws->surface->has_gl_context()) {
+        auto made = make_gl_backend(ws->surface);
         if (auto* b = std::get_if<std::unique_ptr<RenderBackend>>(&made))
             state.backend = std::move(*b);
         else

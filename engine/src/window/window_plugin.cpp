@@ -1,5 +1,5 @@
-// Window plugin: the primary window entity, input resources and systems, and the SDL platform
-// layer (event pump, window settings, close requests).
+// Window plugin: the primary window entity, input resources and systems, close requests, and the
+// platform backends: headless (the null surface) and SDL (event pump, window settings, runner).
 //
 // Frame model:
 //   First:     pump_platform_events (SDL only): SDL events -> messages, window size/cursor;
@@ -244,7 +244,57 @@ AppExit run_windowed(App& app) {
     return *app.exit_requested();
 }
 
+class HeadlessWindowBackend final : public WindowBackend {
+public:
+    std::variant<std::shared_ptr<Surface>, std::string> open(App&, Entity) override {
+        return std::make_shared<NullSurface>();
+    }
+};
+
+class SdlWindowBackend final : public WindowBackend {
+public:
+    std::variant<std::shared_ptr<Surface>, std::string> open(App& app, Entity e) override {
+        World& w = app.world();
+        const Window& primary_window = *w.get<Window>(e);
+        SdlWindowConfig cfg;
+        cfg.title = primary_window.title;
+        cfg.width = primary_window.resolution.physical_width;
+        cfg.height = primary_window.resolution.physical_height;
+        cfg.resizable = primary_window.resizable;
+        auto opened = SdlWindow::open(cfg);
+        if (auto* err = std::get_if<std::string>(&opened)) return std::move(*err);
+        std::shared_ptr<SdlWindow> window = std::move(std::get<std::unique_ptr<SdlWindow>>(opened));
+        PlatformWindow pw;
+        pw.window = window;
+        pw.entity = e;
+        pw.applied_title = primary_window.title;
+        pw.applied_resizable = primary_window.resizable;
+        const bool windowed = primary_window.mode == WindowMode::Windowed;
+        SDL_StartTextInput();
+        w.insert_resource(std::move(pw));
+        refresh_size(w, w.resource_mut<PlatformWindow>().bypass_change_detection(), false);
+        if (!windowed) {
+            // Applied by apply_window_settings in the first frame.
+            w.resource_mut<PlatformWindow>().bypass_change_detection().applied_mode = 0;
+        }
+        app.add_system(
+            Phase::First, [](SystemContext& cx) { pump_events(cx.world()); }, "pump_platform_events");
+        app.add_system(
+            Phase::Last, [](SystemContext& cx) { apply_settings(cx.world()); }, "apply_window_settings");
+        app.set_runner(run_windowed);
+        return window;
+    }
+};
+
 }  // namespace
+
+std::shared_ptr<WindowBackend> headless_window_backend() {
+    return std::make_shared<HeadlessWindowBackend>();
+}
+
+std::shared_ptr<WindowBackend> sdl_window_backend() {
+    return std::make_shared<SdlWindowBackend>();
+}
 
 void WindowPlugin::build(App& app) {
     app.add_message<KeyboardInput>();
@@ -261,35 +311,11 @@ void WindowPlugin::build(App& app) {
     World& w = app.world();
     const Entity e = w.spawn(primary_window, PrimaryWindow{}, Name{"Primary window"});
 
-    if (backend == WindowBackendKind::Sdl) {
-        SdlWindowConfig cfg;
-        cfg.title = primary_window.title;
-        cfg.width = primary_window.resolution.physical_width;
-        cfg.height = primary_window.resolution.physical_height;
-        cfg.resizable = primary_window.resizable;
-        auto opened = SdlWindow::open(cfg);
-        if (auto* err = std::get_if<std::string>(&opened)) {
-            log::error("Cannot open the window: {}", *err);
-        } else {
-            PlatformWindow pw;
-            pw.window = std::move(std::get<std::unique_ptr<SdlWindow>>(opened));
-            pw.entity = e;
-            pw.applied_title = primary_window.title;
-            pw.applied_resizable = primary_window.resizable;
-            SDL_StartTextInput();
-            w.insert_resource(std::move(pw));
-            refresh_size(w, w.resource_mut<PlatformWindow>().bypass_change_detection(), false);
-            if (primary_window.mode != WindowMode::Windowed) {
-                // Applied by apply_window_settings in the first frame.
-                w.resource_mut<PlatformWindow>().bypass_change_detection().applied_mode = 0;
-            }
-            app.add_system(
-                Phase::First, [](SystemContext& cx) { pump_events(cx.world()); }, "pump_platform_events");
-            app.add_system(
-                Phase::Last, [](SystemContext& cx) { apply_settings(cx.world()); }, "apply_window_settings");
-            app.set_runner(run_windowed);
-        }
-    }
+    auto opened = (backend ? backend : headless_window_backend())->open(app, e);
+    if (auto* err = std::get_if<std::string>(&opened))
+        log::error("Cannot open the window: {}", *err);
+    else
+        w.insert_resource(WindowSurface{std::move(std::get<std::shared_ptr<Surface>>(opened))});
     w.insert_resource(AnnouncedScaleOverride{primary_window.resolution.scale_factor_override});
     app.add_system(
         Phase::First, [](SystemContext& cx) { announce_scale_override(cx.world()); }, "announce_scale_override");

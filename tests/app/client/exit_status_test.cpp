@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../../unit/client/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -19,7 +19,7 @@ struct Outcome {
 
 // Runs the client with `arguments` (shell words) in `dir` with a clean KELVA environment.
 Outcome run_client(const std::filesystem::path& dir, const std::string& environment, const std::string& arguments) {
-    const client_test::TempDir streams;
+    const test_support::TempDir streams;
     const std::string command = "cd '" + dir.string() + "' && env -u KELVA_ASSETS_PATH -u KELVA_ASSETS_FORMAT HOME='" +
                                 dir.string() + "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + environment +
                                 " timeout -k 5 20 '" KELVA_CLIENT_EXE "' " + arguments + " >'" +
@@ -27,14 +27,14 @@ Outcome run_client(const std::filesystem::path& dir, const std::string& environm
     Outcome outcome;
     const int raw = std::system(command.c_str());
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.stdout_text = client_test::read_file(streams.path() / "out");
-    outcome.stderr_text = client_test::read_file(streams.path() / "err");
+    outcome.stdout_text = test_support::read_file(streams.path() / "out");
+    outcome.stderr_text = test_support::read_file(streams.path() / "err");
     outcome.out = outcome.stdout_text + outcome.stderr_text;
     return outcome;
 }
 
 TEST(ExitStatus, CommandLineAndConfigurationErrors) {
-    client_test::TempDir dir;
+    test_support::TempDir dir;
     std::filesystem::create_directories(dir.path() / "folder.yml");
     dir.write("bad-format.yml", "assets:\n  format: \" zip\"\n");
     dir.write("malformed.yml", "assets: [\n");
@@ -78,7 +78,7 @@ TEST(ExitStatus, CommandLineAndConfigurationErrors) {
 }
 
 TEST(ExitStatus, DotEnvInAParentFolderConfiguresTheClient) {
-    client_test::TempDir dir;
+    test_support::TempDir dir;
     dir.write(".env", "KELVA_ASSETS_FORMAT=tar\n");
     std::filesystem::create_directories(dir.path() / "sub/dir");
     const auto outcome = run_client(dir.path() / "sub/dir", "", "");

@@ -7,11 +7,11 @@
 #include <engine/render/camera.hpp>
 #include <engine/ui/text.hpp>
 
-#include "app_fixture.hpp"
 #include "assets/font.hpp"
 #include "ecs/perf_indicator.hpp"
 #include "ecs/settings.hpp"
 #include "resources.hpp"
+#include "support/headless_client.hpp"
 #include "ui/mod.hpp"
 #include "ui/settings_button.hpp"
 

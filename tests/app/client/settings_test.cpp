@@ -10,13 +10,13 @@
 #include <engine/core/query.hpp>
 #include <engine/ui/slider.hpp>
 
-#include "app_fixture.hpp"
 #include "assets/audio.hpp"
 #include "assets/font.hpp"
 #include "components.hpp"
 #include "ecs/settings.hpp"
 #include "resources.hpp"
 #include "sound.hpp"
+#include "support/headless_client.hpp"
 #include "ui/mod.hpp"
 #include "ui/settings_button.hpp"
 #include "ui/slider.hpp"
@@ -103,8 +103,8 @@ TEST(SettingsScreen, DragSavesOnReleaseAndBackReturnsToTheOrigin) {
     EXPECT_LT(saved, 1.0f);
     EXPECT_GT(saved, 0.0f);
     EXPECT_FLOAT_EQ(c.volumes().effects, 1.0f);
-    EXPECT_EQ(client_test::read_file(file), client::settings::settings_text({saved, 1.0f}));
-    EXPECT_EQ(client_test::read_file(file).rfind("audio:\n  music: 0.", 0), 0u);
+    EXPECT_EQ(test_support::read_file(file), client::settings::settings_text({saved, 1.0f}));
+    EXPECT_EQ(test_support::read_file(file).rfind("audio:\n  music: 0.", 0), 0u);
 
     // The fill and the remainder share the track by the value.
     const auto& parts = *c.app->world().get<client::ui::slider::SliderParts>(music);

@@ -11,7 +11,6 @@
 #include <model/moving.hpp>
 #include <model/ship.hpp>
 
-#include "app_fixture.hpp"
 #include "assets/audio.hpp"
 #include "assets/font.hpp"
 #include "components.hpp"
@@ -21,6 +20,7 @@
 #include "resources.hpp"
 #include "settings.hpp"
 #include "sound.hpp"
+#include "support/headless_client.hpp"
 #include "ui/mod.hpp"
 
 namespace {
@@ -394,11 +394,12 @@ TEST(Music, CalmTrackAfterLoadingAndCombatNearAnEnemy) {
     ASSERT_EQ(now.size(), 1u);
     EXPECT_TRUE(now[0].second);
     // It plays on the null device and fades in from 0.2 at the music volume.
-    c.run_for(std::chrono::milliseconds(200));
     const engine::Entity calm = now[0].first;
-    ASSERT_TRUE(world.has<engine::AudioSink>(calm));
+    ASSERT_TRUE(c.run_until([&] {
+        const auto* volume = world.get<client::components::BaseVolume>(calm);
+        return world.has<engine::AudioSink>(calm) && volume != nullptr && volume->value > 0.2f;
+    }));
     const float base = world.get<client::components::BaseVolume>(calm)->value;
-    EXPECT_GT(base, 0.2f);
     EXPECT_NEAR(world.get<engine::AudioSink>(calm)->volume(), base * 0.5f, 1e-4f);
 
     using model::faction::Faction;

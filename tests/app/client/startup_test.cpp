@@ -12,8 +12,6 @@
 #include <engine/ui/text.hpp>
 #include <engine/window/window.hpp>
 
-#include "../../unit/client/zip_writer.hpp"
-#include "app_fixture.hpp"
 #include "assets/asset_handles.hpp"
 #include "assets/audio.hpp"
 #include "assets/font.hpp"
@@ -22,6 +20,8 @@
 #include "ecs/assets.hpp"
 #include "resources.hpp"
 #include "settings.hpp"
+#include "support/headless_client.hpp"
+#include "support/zip_writer.hpp"
 
 namespace {
 
@@ -81,8 +81,8 @@ TEST_P(Startup, ReachesPreAuthenticationWithEveryCollection) {
 
 INSTANTIATE_TEST_SUITE_P(FolderAndZip, Startup, ::testing::Values("folder", "zip"));
 
-std::filesystem::path pack_without(const client_test::TempDir& dir, const std::string& missing) {
-    return client_test::mirror_without(kAssetRoot, dir.path() / "pack", missing);
+std::filesystem::path pack_without(const test_support::TempDir& dir, const std::string& missing) {
+    return test_support::mirror_without(kAssetRoot, dir.path() / "pack", missing);
 }
 
 TEST(StartupFailure, MissingTextureHoldsTheLoadingScreen) {
@@ -91,7 +91,9 @@ TEST(StartupFailure, MissingTextureHoldsTheLoadingScreen) {
     ::setenv("KELVA_ASSETS_PATH", pack_without(client.home, "textures/nebula.png").c_str(), 1);
     ASSERT_TRUE(client.start());
     ASSERT_TRUE(client.run_until_state(GameState::LoadingPass2));
-    client.run_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(
+        client.run_until([&] { return log.contains_fragment("textures/nebula.png") && client.loads_settled(); }));
+    client.frames(10);
     EXPECT_EQ(client.state(), GameState::LoadingPass2);
     EXPECT_EQ(loading_ui_count(*client.app), 1u);
     EXPECT_FALSE(client.app->world().has_resource<client::assets::texture::TextureAssets>());
@@ -159,12 +161,12 @@ TEST(StartupTheme, FileColoursReachTheClearColourAndTheTeamMaterials) {
 }
 
 // A small archive holding only some of the pack, entries named as given.
-std::filesystem::path partial_zip(const client_test::TempDir& dir,
+std::filesystem::path partial_zip(const test_support::TempDir& dir,
                                   const std::vector<std::pair<std::string, std::string>>& files) {
-    std::vector<client_test::ZipInput> entries;
-    for (const auto& [name, source] : files) entries.push_back({name, client_test::read_file(kAssetRoot / source)});
+    std::vector<test_support::ZipInput> entries;
+    for (const auto& [name, source] : files) entries.push_back({name, test_support::read_file(kAssetRoot / source)});
     const auto path = dir.path() / "partial.zip";
-    client_test::write_zip(path, entries);
+    test_support::write_zip(path, entries);
     return path;
 }
 
@@ -193,7 +195,8 @@ TEST(StartupFailure, MissingZipEntriesHoldTheirLoadingState) {
         ::setenv("KELVA_ASSETS_FORMAT", "zip", 1);
         ::setenv("KELVA_ASSETS_PATH", partial_zip(client.home, files).c_str(), 1);
         ASSERT_TRUE(client.start());
-        client.run_for(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(client.run_until([&] { return log.contains_fragment(c.logged) && client.loads_settled(); }));
+        client.frames(10);
         EXPECT_EQ(client.state(), c.held_in);
         EXPECT_TRUE(log.contains_fragment(c.logged));
         EXPECT_EQ(loading_ui_count(*client.app), c.held_in == GameState::LoadingPass2 ? 1u : 0u);
@@ -209,7 +212,10 @@ TEST(StartupFailure, BrokenThemeHoldsTheFirstPass) {
     client.home.write("pack/themes/default.json", "{\"focus_color\": \"#fff\", \"focus_color\": \"#000\"}");
     ::setenv("KELVA_ASSETS_PATH", root.c_str(), 1);
     ASSERT_TRUE(client.start());
-    client.run_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(client.run_until([&] {
+        return log.contains_fragment("Failed to load theme: duplicate field `focus_color`") && client.loads_settled();
+    }));
+    client.frames(10);
     EXPECT_EQ(client.state(), GameState::LoadingPass1);
     EXPECT_FALSE(client.app->world().has_resource<client::assets::theme::Theme>());
     EXPECT_TRUE(log.contains_fragment("Failed to load theme: duplicate field `focus_color`"));

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../client/app_fixture.hpp"
+#include "support/headless_client.hpp"
 
 namespace {
 

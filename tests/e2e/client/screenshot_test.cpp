@@ -9,9 +9,9 @@
 #include <engine/render/render_plugin.hpp>
 #include <engine/ui/node.hpp>
 
-#include "../../app/client/app_fixture.hpp"
 #include "assets/theme.hpp"
 #include "resources.hpp"
+#include "support/headless_client.hpp"
 
 namespace {
 
@@ -20,8 +20,8 @@ using client::game_state::GameState;
 const std::filesystem::path kAssetRoot = KELVA_ASSET_ROOT;
 
 // A mirror of the pack without one file, so that the client stays on its loading screen.
-std::filesystem::path pack_without(const client_test::TempDir& dir, const std::string& missing) {
-    return client_test::mirror_without(kAssetRoot, dir.path() / "pack", missing);
+std::filesystem::path pack_without(const test_support::TempDir& dir, const std::string& missing) {
+    return test_support::mirror_without(kAssetRoot, dir.path() / "pack", missing);
 }
 
 bool near(const std::array<std::uint8_t, 4>& a, const std::array<std::uint8_t, 4>& b) {
@@ -36,13 +36,14 @@ TEST(ClientWindow, LoadingScreenOnTheThemeBackground) {
     client_test::HeadlessClient client;
     ::setenv("KELVA_ASSETS_PATH", pack_without(client.home, "textures/nebula.png").c_str(), 1);
     client::Backends backends;
-    backends.window = engine::WindowBackendKind::Sdl;
+    backends.window = engine::sdl_window_backend();
     backends.audio = engine::AudioPlugin::Device::Null;
     auto built = client::build_app(std::nullopt, backends);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<engine::App>>(built));
     client.app = std::move(std::get<std::unique_ptr<engine::App>>(built));
     ASSERT_TRUE(client.run_until_state(GameState::LoadingPass2));
-    client.run_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(client.run_until([&] { return client.loads_settled(); }));
+    client.frames(3);
     ASSERT_EQ(client.state(), GameState::LoadingPass2);
 
     auto& world = client.app->world();
@@ -69,7 +70,7 @@ TEST(ClientWindow, SettingsScreenWithHoverAndANotification) {
     client_test::HeadlessClient client;
     ::setenv("KELVA_ASSETS_PATH", kAssetRoot.c_str(), 1);
     client::Backends backends;
-    backends.window = engine::WindowBackendKind::Sdl;
+    backends.window = engine::sdl_window_backend();
     backends.audio = engine::AudioPlugin::Device::Null;
     auto built = client::build_app(std::nullopt, backends);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<engine::App>>(built));

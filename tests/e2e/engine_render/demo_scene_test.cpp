@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         WindowPlugin wp;
-        wp.backend = WindowBackendKind::Sdl;
+        wp.backend = sdl_window_backend();
         wp.primary_window.resolution.physical_width = kW;
         wp.primary_window.resolution.physical_height = kH;
         wp.primary_window.title = "demo";

@@ -32,7 +32,7 @@ TEST(MenuScreenshot, LabelEditBoxAndButtonAreDrawnWhereLaidOut) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     App app;
     WindowPlugin wp;
-    wp.backend = WindowBackendKind::Sdl;
+    wp.backend = sdl_window_backend();
     wp.primary_window.resolution.physical_width = kW;
     wp.primary_window.resolution.physical_height = kH;
     wp.primary_window.resolution.scale_factor_override = 1.0f;

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <engine/assets/asset_plugin.hpp>
+#include <engine/audio/audio.hpp>
 #include <engine/core/asset.hpp>
+#include <engine/render/render_plugin.hpp>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,7 @@
 #include "assets/texture.hpp"
 #include "assets/theme_assets.hpp"
 #include "ecs/assets.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -31,6 +33,8 @@ struct Collections : ::testing::Test {
         app.add_plugin(engine::AssetPlugin(
             engine::AssetSettings{.file_path = dir.path(), .default_reader = {}, .loader_threads = 1}));
         engine::add_assets<engine::TextureAtlasLayout>(app);
+        engine::register_image_and_font_loaders(app);
+        engine::register_mp3_loader(app);
         client::assets::theme::register_theme_loader(app);
     }
 
@@ -43,7 +47,7 @@ struct Collections : ::testing::Test {
         return out;
     }
 
-    client_test::TempDir dir;
+    test_support::TempDir dir;
     engine::App app;
 };
 

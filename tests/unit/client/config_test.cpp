@@ -11,7 +11,7 @@
 #include "cfg.hpp"
 #include "resources.hpp"
 #include "settings.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -19,7 +19,7 @@ using client::ConfigError;
 using client::cfg::LayeredConfig;
 using client::cfg::LoadedConfiguration;
 using client::resources::AssetsFormat;
-using client_test::TempDir;
+using test_support::TempDir;
 
 extern "C" char** environ;
 
@@ -273,14 +273,14 @@ TEST_F(ConfigTest, SavedTextHasTwoDecimals) {
 
 TEST_F(ConfigTest, SaveCreatesFoldersAndIsReadBackAtNextStart) {
     ASSERT_FALSE(client::settings::save_settings({0.333f, 0.8f}));
-    EXPECT_EQ(client_test::read_file(default_settings_file()), "audio:\n  music: 0.33\n  effects: 0.80\n");
+    EXPECT_EQ(test_support::read_file(default_settings_file()), "audio:\n  music: 0.33\n  effects: 0.80\n");
     const auto loaded = load();
     EXPECT_FLOAT_EQ(loaded.settings.music, 0.33f);
     EXPECT_FLOAT_EQ(loaded.settings.effects, 0.8f);
     // Truncates a longer earlier file.
     dir.write("home/Library/Application Support/Kelva/settings.yml", std::string(200, '#'));
     ASSERT_FALSE(client::settings::save_settings({1.0f, 1.0f}));
-    EXPECT_EQ(client_test::read_file(default_settings_file()), "audio:\n  music: 1.00\n  effects: 1.00\n");
+    EXPECT_EQ(test_support::read_file(default_settings_file()), "audio:\n  music: 1.00\n  effects: 1.00\n");
 }
 
 TEST_F(ConfigTest, SaveToABareRelativeNameWritesIntoTheWorkingDirectory) {
@@ -290,7 +290,7 @@ TEST_F(ConfigTest, SaveToABareRelativeNameWritesIntoTheWorkingDirectory) {
     const auto error = client::settings::save_settings({0.5f, 0.5f});
     std::filesystem::current_path(old);
     ASSERT_FALSE(error);
-    EXPECT_EQ(client_test::read_file(dir.path() / "settings.yml"), "audio:\n  music: 0.50\n  effects: 0.50\n");
+    EXPECT_EQ(test_support::read_file(dir.path() / "settings.yml"), "audio:\n  music: 0.50\n  effects: 0.50\n");
 }
 
 TEST_F(ConfigTest, SaveFailuresAreReported) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -77,7 +77,7 @@ TEST(DotEnv, BinaryGarbageNeverCrashes) {
 }
 
 TEST(DotEnv, FoundInAParentAndNeverOverridesTheEnvironment) {
-    client_test::TempDir dir;
+    test_support::TempDir dir;
     dir.write(".env", "KELVA_TEST_FROM_FILE=file\nKELVA_TEST_PRESET=file\n");
     std::filesystem::create_directories(dir.path() / "a/b");
     std::filesystem::create_directories(dir.path() / "a/.env");  // a folder, not a file: skipped
@@ -94,7 +94,7 @@ TEST(DotEnv, FoundInAParentAndNeverOverridesTheEnvironment) {
 }
 
 TEST(DotEnv, OversizedFileIsIgnored) {
-    client_test::TempDir dir;
+    test_support::TempDir dir;
     dir.write(".env", "KELVA_TEST_BIG=1\n" + std::string(client::dotenv::MAX_FILE_SIZE, '#'));
     ::unsetenv("KELVA_TEST_BIG");
     const auto old = std::filesystem::current_path();

@@ -16,7 +16,7 @@
 #include "ecs/text_formats.hpp"
 #include "settings.hpp"
 #include "shell2_fixture.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "ui/back.hpp"
 #include "ui/settings_button.hpp"
 #include "ui/slider.hpp"
@@ -38,7 +38,7 @@ std::string read_file(const std::filesystem::path& p) {
 }
 
 struct SettingsApp : ShellApp {
-    client_test::TempDir dir;
+    test_support::TempDir dir;
     std::filesystem::path file = dir.path() / "kelva" / "settings.yml";
 
     SettingsApp() {

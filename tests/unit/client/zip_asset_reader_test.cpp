@@ -6,8 +6,8 @@
 
 #include <thread>
 
-#include "temp_dir.hpp"
-#include "zip_writer.hpp"
+#include "support/temp_dir.hpp"
+#include "support/zip_writer.hpp"
 
 namespace {
 
@@ -29,17 +29,17 @@ class ZipReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         archive = dir.path() / "assets.zip";
-        client_test::write_zip(archive, {
-                                            {"assets/themes/default.json", "{\"theme\": 1}"},
-                                            {"themes/top-level.json", "never"},
-                                            {"assets/fonts/a.ttf", std::string(5000, 'f')},
-                                            {"assets/audio/z.mp3", std::string(20000, 'z') + "end", true},
-                                            {"assets/bad.bin", "0123456789"},
-                                            {"assets/locked.bin", "secret", false, 0x0001},
-                                            {"assets/imploded.bin", "packed", false, 0, 6},
-                                        });
+        test_support::write_zip(archive, {
+                                             {"assets/themes/default.json", "{\"theme\": 1}"},
+                                             {"themes/top-level.json", "never"},
+                                             {"assets/fonts/a.ttf", std::string(5000, 'f')},
+                                             {"assets/audio/z.mp3", std::string(20000, 'z') + "end", true},
+                                             {"assets/bad.bin", "0123456789"},
+                                             {"assets/locked.bin", "secret", false, 0x0001},
+                                             {"assets/imploded.bin", "packed", false, 0, 6},
+                                         });
         // Damage the stored bytes of assets/bad.bin so its CRC-32 no longer matches.
-        std::string bytes = client_test::read_file(archive);
+        std::string bytes = test_support::read_file(archive);
         const auto at = bytes.find("0123456789");
         ASSERT_NE(at, std::string::npos);
         bytes[at] = 'X';
@@ -50,7 +50,7 @@ protected:
         reader = std::move(std::get<std::unique_ptr<ZipFileAssetReader>>(opened));
     }
 
-    client_test::TempDir dir;
+    test_support::TempDir dir;
     std::filesystem::path archive;
     std::unique_ptr<ZipFileAssetReader> reader;
 };
@@ -109,7 +109,7 @@ TEST_F(ZipReaderTest, ConcurrentReadsAllSucceed) {
 }
 
 TEST(ZipReaderOpen, MissingOrNonZipArchive) {
-    client_test::TempDir dir;
+    test_support::TempDir dir;
     const auto missing = (dir.path() / "none.zip").string();
     auto opened = ZipFileAssetReader::open(missing);
     ASSERT_TRUE(std::holds_alternative<std::string>(opened));

@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "support/temp_dir.hpp"
+
 namespace {
 
 using engine::AssetReaderError;
@@ -14,10 +16,7 @@ using Kind = engine::AssetReaderError::Kind;
 class FileAssetReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        base_ =
-            std::filesystem::temp_directory_path() / ("kelva_reader_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        root_ = base_ / "root";
+        root_ = base_.path() / "root";
         std::filesystem::create_directories(root_ / "fonts");
         write("fonts/a.ttf", "font bytes");
         write("fonts/b.ttf", "");
@@ -28,11 +27,11 @@ protected:
         ::mkfifo((root_ / "special/pipe.ttf").c_str(), 0600);
         std::filesystem::create_symlink("/dev/zero", root_ / "special/zero.ttf");
     }
-    void TearDown() override { std::filesystem::remove_all(base_); }
     void write(const std::string& rel, const std::string& content) {
         std::ofstream(root_ / rel, std::ios::binary) << content;
     }
-    std::filesystem::path base_, root_;
+    test_support::TempDir base_;
+    std::filesystem::path root_;
 };
 
 TEST_F(FileAssetReaderTest, ReadsWholeFilesAndReportsErrorsByKind) {

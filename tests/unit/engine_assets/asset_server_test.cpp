@@ -28,7 +28,7 @@ protected:
         folder_.write("upper.TXT", "shouting");
         folder_.write("dir/c.txt", "gamma");
         app_.add_plugin(engine::AssetPlugin(
-            engine::AssetSettings{.file_path = folder_.root(), .default_reader = {}, .loader_threads = 2}));
+            engine::AssetSettings{.file_path = folder_.path(), .default_reader = {}, .loader_threads = 2}));
         engine::register_asset_loader<Text>(app_, {"txt"}, asset_test::text_loader(gate_, log_));
     }
     void TearDown() override { gate_->open(); }
@@ -39,7 +39,7 @@ protected:
     LoadState state(const Handle<Text>& h) { return app_.world().resource<AssetServer>().load_state(h); }
     const Text* get(const Handle<Text>& h) { return app_.world().resource<Assets<Text>>().get(h); }
 
-    asset_test::TempFolder folder_;
+    test_support::TempDir folder_;
     std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
     std::shared_ptr<LoaderLog> log_ = std::make_shared<LoaderLog>();
     App app_;
@@ -145,13 +145,13 @@ TEST_F(AssetServerTest, LoadersRegisteredWhileLoadsRunLeaveThemIntact) {
 }
 
 TEST(AssetServer, ShutdownFinishesRunningLoadsAndDropsQueuedOnes) {
-    asset_test::TempFolder folder;
+    test_support::TempDir folder;
     for (int i = 0; i < 40; ++i) folder.write("nap" + std::to_string(i) + ".txt", "nap");
     auto log = std::make_shared<LoaderLog>();
     {
         App app;
         app.add_plugin(engine::AssetPlugin(
-            engine::AssetSettings{.file_path = folder.root(), .default_reader = {}, .loader_threads = 1}));
+            engine::AssetSettings{.file_path = folder.path(), .default_reader = {}, .loader_threads = 1}));
         engine::register_asset_loader<Text>(app, {"txt"}, asset_test::text_loader(std::make_shared<Gate>(), log));
         std::vector<Handle<Text>> handles;
         for (int i = 0; i < 40; ++i) {

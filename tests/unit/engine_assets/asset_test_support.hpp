@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the asset tests: a text asset with a loader, a gate that holds loads on the
-// loader threads until the test opens it, and an app with the asset plugin over a temp folder.
+// loader threads until the test opens it, and a way to step frames until the loads are done.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/core/app.hpp"
+#include "support/temp_dir.hpp"
+#include "support/wait.hpp"
 
 namespace asset_test {
 
@@ -67,35 +69,14 @@ inline engine::AssetLoadFn<Text> text_loader(std::shared_ptr<Gate> gate, std::sh
     };
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        root_ =
-            std::filesystem::temp_directory_path() / ("kelva_assets_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(root_); }
-    void write(const std::string& rel, const std::string& content) const {
-        std::filesystem::create_directories((root_ / rel).parent_path());
-        std::ofstream(root_ / rel, std::ios::binary) << content;
-    }
-    const std::filesystem::path& root() const { return root_; }
-
-private:
-    std::filesystem::path root_;
-};
-
-// Steps frames of 1/60 s until `done` holds; false after `max_frames` (with a short sleep per
+// Steps frames of 1/60 s until `done` holds; false when the wait runs out (with a short pause per
 // frame, so loader threads get to run).
-inline bool step_until(engine::App& app, const std::function<bool()>& done, int max_frames = 500) {
-    for (int i = 0; i < max_frames; ++i) {
+inline bool step_until(engine::App& app, const std::function<bool()>& done) {
+    return test_support::wait_until([&] {
         if (done()) return true;
         app.update_secs(1.0 / 60.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+        return false;
+    });
 }
 
 }  // namespace asset_test

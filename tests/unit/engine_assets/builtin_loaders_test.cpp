@@ -5,10 +5,12 @@
 
 #include "asset_test_support.hpp"
 #include "engine/assets/loading_state.hpp"
+#include "engine/audio/audio.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/font.hpp"
 #include "engine/render/image.hpp"
+#include "engine/render/render_plugin.hpp"
 
 namespace {
 
@@ -36,8 +38,11 @@ protected:
         folder_.write("fonts/corrupt.ttf", "not a font at all");
         folder_.write("audio/tone.mp3", file_bytes(KELVA_AUDIO_FIXTURES "/tone.mp3"));
         folder_.write("audio/corrupt.mp3", std::string(4096, '\x55'));
+        // The loaders come from the modules owning the types, registered before and after the server.
+        engine::register_image_and_font_loaders(app_);
         app_.add_plugin(engine::AssetPlugin(
-            engine::AssetSettings{.file_path = folder_.root(), .default_reader = {}, .loader_threads = 4}));
+            engine::AssetSettings{.file_path = folder_.path(), .default_reader = {}, .loader_threads = 4}));
+        engine::register_mp3_loader(app_);
     }
     template <class T>
     engine::Handle<T> load(const std::string& path) {
@@ -48,7 +53,7 @@ protected:
         return app_.world().resource<AssetServer>().load_state(h);
     }
 
-    asset_test::TempFolder folder_;
+    test_support::TempDir folder_;
     App app_;
 };
 

@@ -49,7 +49,7 @@ protected:
         folder_.write("slow.txt", "wait");
         folder_.write("corrupt.txt", "corrupt");
         app_.add_plugin(engine::AssetPlugin(
-            engine::AssetSettings{.file_path = folder_.root(), .default_reader = {}, .loader_threads = 2}));
+            engine::AssetSettings{.file_path = folder_.path(), .default_reader = {}, .loader_threads = 2}));
         engine::register_asset_loader<Text>(app_, {"txt"},
                                             asset_test::text_loader(gate_, std::make_shared<LoaderLog>()));
         app_.init_state(Phase::LoadingA);
@@ -72,7 +72,7 @@ protected:
     }
     Phase phase() const { return app_.world().resource<engine::State<Phase>>().current; }
 
-    asset_test::TempFolder folder_;
+    test_support::TempDir folder_;
     std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
     std::vector<std::string> build_order_;
     App app_;
@@ -80,10 +80,9 @@ protected:
 
 TEST_F(LoadingStateTest, MovesOnOnlyWhenBothCollectionsAreLoaded) {
     add_state("slow.txt");
-    for (int i = 0; i < 20; ++i) {
-        app_.update_secs(1.0 / 60.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // Only the held load is left; a few frames more give the state every chance to move on.
+    ASSERT_TRUE(step_until(app_, [&] { return app_.world().resource<AssetServer>().pending() == 1; }));
+    for (int i = 0; i < 5; ++i) app_.update_secs(1.0 / 60.0);
     EXPECT_EQ(phase(), Phase::LoadingA);  // first collection loaded long ago, second still waiting
     EXPECT_FALSE(app_.world().has_resource<FirstTexts>());
     EXPECT_FALSE(app_.world().has_resource<SecondTexts>());
@@ -120,7 +119,7 @@ TEST_F(LoadingStateTest, FailedAssetHoldsTheStateWithoutAFailureState) {
         SCOPED_TRACE(c.file);
         App app;
         app.add_plugin(engine::AssetPlugin(
-            engine::AssetSettings{.file_path = folder_.root(), .default_reader = {}, .loader_threads = 2}));
+            engine::AssetSettings{.file_path = folder_.path(), .default_reader = {}, .loader_threads = 2}));
         engine::register_asset_loader<Text>(app, {"txt"},
                                             asset_test::text_loader(gate_, std::make_shared<LoaderLog>()));
         app.init_state(Phase::LoadingA);

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <thread>
 
+#include "support/temp_dir.hpp"
+#include "support/wait.hpp"
 #include "test_decoder.hpp"
 
 namespace {
@@ -39,8 +41,8 @@ TEST(NullAudioDevice, AdvanceMixesTheFramesOfTheGameTimeStep) {
 
 // The SDL disk driver writes the device's mixed output to a file.
 TEST(SdlAudioDevice, DiskDriverWritesTheMixedStreams) {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("kelva_disk_audio_" + std::to_string(::getpid()) + ".raw");
+    const test_support::TempDir dir;
+    const auto path = dir.path() / "disk_audio.raw";
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     {
@@ -49,9 +51,7 @@ TEST(SdlAudioDevice, DiskDriverWritesTheMixedStreams) {
         ASSERT_NE(dev, nullptr) << error;
         auto a = dev->mixer().play(constant(0.25f, 1u << 20), StreamSettings{.looping = true, .volume = 1.0f});
         auto b = dev->mixer().play(constant(0.5f, 1u << 20), StreamSettings{.looping = true, .volume = 0.5f});
-        for (int i = 0; i < 100 && std::filesystem::file_size(path) < 128 * 1024; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        test_support::wait_until([&] { return std::filesystem::file_size(path) >= 128 * 1024; });
     }
     // Blocks mixed before the streams were added are silent, a block mixed between the two additions
     // holds the first stream alone; after both, every sample is the sum.
@@ -61,7 +61,6 @@ TEST(SdlAudioDevice, DiskDriverWritesTheMixedStreams) {
     auto first = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0.0f && v != 0.25f; });
     ASSERT_GE(samples.end() - first, 4096);
     for (auto it = first; it != first + 4096; ++it) ASSERT_FLOAT_EQ(*it, 0.5f);
-    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "engine/net/http.hpp"
 #include "fake_lobby_service.hpp"
+#include "support/wait.hpp"
 #include "test_certs.hpp"
 
 namespace {
@@ -27,11 +28,12 @@ using ::testing::UnorderedElementsAreArray;
 std::vector<HttpAnswer> wait_answers(HttpClient& client, std::size_t count,
                                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     std::vector<HttpAnswer> all;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (all.size() < count && std::chrono::steady_clock::now() < deadline) {
-        for (auto& a : client.poll()) all.push_back(std::move(a));
-        if (all.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    test_support::wait_until(
+        [&] {
+            for (auto& a : client.poll()) all.push_back(std::move(a));
+            return all.size() >= count;
+        },
+        limit);
     return all;
 }
 
@@ -282,8 +284,7 @@ TEST_F(HttpClientTest, ThousandRequestsInFlightGetOneAnswerEach) {
     }
     EXPECT_EQ(per_url.size(), static_cast<std::size_t>(kCount));
     EXPECT_TRUE(std::all_of(per_url.begin(), per_url.end(), [](const auto& kv) { return kv.second == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(client.poll().empty());
+    EXPECT_TRUE(test_support::receive_within([&] { return client.poll(); }, std::chrono::milliseconds(50)).empty());
     EXPECT_EQ(client.pending(), 0u);
 }
 

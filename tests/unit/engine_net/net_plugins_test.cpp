@@ -10,6 +10,7 @@
 #include "engine/net/quic_plugin.hpp"
 #include "fake_lobby_service.hpp"
 #include "quic_test_server.hpp"
+#include "support/wait.hpp"
 #include "test_certs.hpp"
 
 namespace {
@@ -27,13 +28,12 @@ struct Seen {
 };
 
 // Steps frames (with a short real pause so the workers progress) until `done` holds.
-bool step_until(App& app, const std::function<bool()>& done, int max_frames = 3000) {
-    for (int i = 0; i < max_frames; ++i) {
+bool step_until(App& app, const std::function<bool()>& done) {
+    return test_support::wait_until([&] {
         if (done()) return true;
         app.update(duration_from_secs(1.0 / 60.0));
-        std::this_thread::sleep_for(1ms);
-    }
-    return done();
+        return false;
+    });
 }
 
 TEST(HttpClientPluginTest, EveryRequestMessageEndsInOneAnswerMessageForEachReader) {

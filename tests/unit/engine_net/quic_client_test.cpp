@@ -15,6 +15,7 @@
 #include "engine/net/quic.hpp"
 #include "engine/net/resolve.hpp"
 #include "quic_test_server.hpp"
+#include "support/wait.hpp"
 #include "test_certs.hpp"
 
 namespace {
@@ -22,6 +23,8 @@ namespace {
 using namespace engine::net;
 using namespace std::chrono_literals;
 using fakes::QuicTestServer;
+using test_support::receive_within;
+using test_support::wait_until;
 using ::testing::HasSubstr;
 
 class QuicClientTest : public ::testing::Test {
@@ -76,15 +79,17 @@ protected:
         return id;
     }
 
-    // Polls events until one arrives or the limit passes.
+    // The first event polled within the limit.
     static std::optional<QuicEvent> next_event(QuicClient& client, std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            auto events = client.poll_events();
-            if (!events.empty()) return events.front();
-            std::this_thread::sleep_for(2ms);
-        }
-        return std::nullopt;
+        auto events = receive_within([&] { return client.poll_events(); }, limit);
+        if (events.empty()) return std::nullopt;
+        return events.front();
+    }
+
+    // The first message received within the limit.
+    static std::optional<std::vector<std::uint8_t>> next_message(QuicClient& client,
+                                                                 std::chrono::milliseconds limit = 2s) {
+        return receive_within([&] { return client.receive_message(); }, limit);
     }
 
     static inline std::optional<fakes::TestCerts> certs_;
@@ -139,7 +144,8 @@ TEST_F(QuicClientTest, ExchangesTenThousandDatagramsBothWaysOverIpv4AndIpv6) {
                 ++next;
             }
             while (auto m = client.receive_message()) echoed.insert(number_of(*m));
-            std::this_thread::sleep_for(100us);
+            if (echoed.size() < kCount)
+                if (auto m = next_message(client, 100ms)) echoed.insert(number_of(*m));
         }
         EXPECT_EQ(server_received_.load(), static_cast<int>(kCount));
         EXPECT_EQ(echoed.size(), kCount);
@@ -158,11 +164,7 @@ TEST_F(QuicClientTest, LargestMessageFitsOneDatagramAndLargerIsRefused) {
     auto too_big = client.send_message(numbered(8, kMaxDatagramMessage + 1));
     ASSERT_TRUE(too_big);
     EXPECT_THAT(too_big->text, HasSubstr("exceeds the datagram limit"));
-    std::optional<std::vector<std::uint8_t>> back;
-    for (int i = 0; i < 2000 && !back; ++i) {
-        back = client.receive_message();
-        std::this_thread::sleep_for(1ms);
-    }
+    const auto back = next_message(client);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, numbered(7, kMaxDatagramMessage));
 }
@@ -187,11 +189,7 @@ TEST_F(QuicClientTest, APeerTakingSmallerDatagramsLowersTheLimit) {
         ASSERT_TRUE(refused);
         EXPECT_THAT(refused->text, HasSubstr("exceeds the datagram limit of " + std::to_string(c.largest) + " bytes"));
         ASSERT_EQ(client.send_message(numbered(8, c.largest)), std::nullopt);
-        std::optional<std::vector<std::uint8_t>> back;
-        for (int i = 0; i < 2000 && !back; ++i) {
-            back = client.receive_message();
-            std::this_thread::sleep_for(1ms);
-        }
+        const auto back = next_message(client);
         ASSERT_TRUE(back);
         EXPECT_EQ(*back, numbered(8, c.largest));
     }
@@ -207,13 +205,10 @@ TEST_F(QuicClientTest, AFullReceiveQueueDropsFurtherMessagesAndCountsThem) {
     const ConnectionId id = open(client, server->address(), "localhost");
     auto e = next_event(client, 5s);
     ASSERT_TRUE(e && std::holds_alternative<QuicConnectionEstablished>(*e));
-    for (int i = 0; i < 2000 && server->peers().empty(); ++i)
-        std::this_thread::sleep_for(1ms);  // the server's side too
+    wait_until([&] { return !server->peers().empty(); }, 2s);  // the server's side too
     ASSERT_EQ(server->peers().size(), 1u);
     for (std::uint32_t i = 0; i < 10; ++i) server->broadcast(numbered(i));
-    for (int i = 0; i < 2000 && client.stats(id)->received + client.stats(id)->dropped_incoming < 10; ++i) {
-        std::this_thread::sleep_for(1ms);
-    }
+    wait_until([&] { return client.stats(id)->received + client.stats(id)->dropped_incoming >= 10; }, 2s);
     EXPECT_EQ(client.stats(id)->received, 4u);
     EXPECT_EQ(client.stats(id)->dropped_incoming, 6u);
     std::set<std::uint32_t> kept;
@@ -221,11 +216,7 @@ TEST_F(QuicClientTest, AFullReceiveQueueDropsFurtherMessagesAndCountsThem) {
     EXPECT_EQ(kept.size(), 4u);
     // Room again: the next message is kept.
     server->broadcast(numbered(99));
-    std::optional<std::vector<std::uint8_t>> next;
-    for (int i = 0; i < 2000 && !next; ++i) {
-        next = client.receive_message();
-        std::this_thread::sleep_for(1ms);
-    }
+    const auto next = next_message(client);
     ASSERT_TRUE(next);
     EXPECT_EQ(number_of(*next), 99u);
 }
@@ -285,6 +276,18 @@ TEST_F(QuicClientTest, DefaultTrustStoreDoesNotKnowTheTestCa) {
     EXPECT_THAT(std::get<QuicConnectionFailed>(*e).error, HasSubstr("TLS handshake failed"));
 }
 
+// The idle timeout is 1.5 s: keep-alives carry a connection with nothing to say past it.
+TEST_F(QuicClientTest, AQuietConnectionOutlivesTheIdleTimeout) {
+    auto server = start_server();
+    ASSERT_TRUE(server);
+    QuicClient client(config());
+    open(client, server->address(), "localhost");
+    auto e = next_event(client, 5s);
+    ASSERT_TRUE(e && std::holds_alternative<QuicConnectionEstablished>(*e));
+    EXPECT_TRUE(receive_within([&] { return client.poll_events(); }, 2s).empty());
+    EXPECT_TRUE(client.is_connected());
+}
+
 TEST_F(QuicClientTest, VanishedOrClosingServerIsReportedLost) {
     enum class How { Stop, Silent, Close };
     struct Case {
@@ -303,9 +306,6 @@ TEST_F(QuicClientTest, VanishedOrClosingServerIsReportedLost) {
         const ConnectionId id = open(client, server->address(), "localhost");
         auto e = next_event(client, 5s);
         ASSERT_TRUE(e && std::holds_alternative<QuicConnectionEstablished>(*e));
-        // A quiet connection stays up past the idle timeout thanks to keep-alives.
-        std::this_thread::sleep_for(2s);
-        EXPECT_TRUE(client.poll_events().empty());
         EXPECT_TRUE(client.is_connected());
 
         const auto t0 = std::chrono::steady_clock::now();
@@ -340,7 +340,7 @@ TEST_F(QuicClientTest, AReportMadeJustBeforeTheCloseIsNotDelivered) {
     auto e = next_event(client, 5s);
     ASSERT_TRUE(e && std::holds_alternative<QuicConnectionEstablished>(*e));
     server->close_peers("bye");
-    for (int i = 0; i < 2000 && client.is_connected(); ++i) std::this_thread::sleep_for(1ms);
+    wait_until([&] { return !client.is_connected(); }, 2s);
     ASSERT_FALSE(client.is_connected());  // the worker has queued its lost report by now
 
     client.close_connection(old_id);
@@ -489,7 +489,7 @@ TEST_F(QuicClientTest, ConnectionsAreListedClosedAndTheLastOpenedIsDefault) {
     EXPECT_EQ(client.default_connection(), std::nullopt);
     EXPECT_FALSE(client.is_connected());
     // Closing tells the server and reports nothing to the caller.
-    for (int i = 0; i < 200 && !server->peers().empty(); ++i) std::this_thread::sleep_for(5ms);
+    wait_until([&] { return server->peers().empty(); }, 1s);
     EXPECT_TRUE(server->peers().empty());
     EXPECT_FALSE(next_event(client, 300ms));
 }
@@ -515,13 +515,9 @@ TEST_F(QuicClientTest, ReconnectingOverAndOverLeaksNoSocket) {
         }
     }
     for (ConnectionId id : client.connection_ids()) client.close_connection(id);
-    std::size_t now = open_descriptors();
-    for (int i = 0; i < 500 && now > baseline; ++i) {
-        std::this_thread::sleep_for(2ms);
-        now = open_descriptors();
-    }
-    EXPECT_EQ(now, baseline);
-    for (int i = 0; i < 500 && !server->peers().empty(); ++i) std::this_thread::sleep_for(2ms);
+    wait_until([&] { return open_descriptors() <= baseline; }, 1s);
+    EXPECT_EQ(open_descriptors(), baseline);
+    wait_until([&] { return server->peers().empty(); }, 1s);
     EXPECT_TRUE(server->peers().empty());  // each closed connection told the server
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/render/math.hpp"
+#include "engine/core/math.hpp"
 
 namespace {
 

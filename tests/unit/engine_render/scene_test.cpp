@@ -4,7 +4,7 @@
 
 #include "engine/render/render_plugin.hpp"
 #include "engine/window/window.hpp"
-#include "test_app.hpp"
+#include "support/headless_app.hpp"
 
 namespace {
 

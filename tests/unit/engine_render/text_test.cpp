@@ -10,7 +10,7 @@
 #include "engine/render/font.hpp"
 #include "engine/render/glyph_atlas.hpp"
 #include "engine/render/render_plugin.hpp"
-#include "test_app.hpp"
+#include "support/headless_app.hpp"
 
 namespace {
 

@@ -1,10 +1,8 @@
 #pragma once
 // The asset plugin: installs the AssetServer resource over the default source (a folder, or a
-// reader from a factory such as a game's archive source), registers the stores and loaders of
-// the engine's own asset types, and moves finished loads into their stores every frame.
-//
-// Built-in loaders: "png" -> Image (RGBA8 sRGB), "ttf" and "otf" -> Font (a variable font at its
-// default instance), "mp3" -> AudioSource.
+// reader from a factory such as a game's archive source), decoding with the app's AssetLoaders,
+// and moves finished loads into their stores every frame. The modules owning asset types register
+// their loaders (the renderer: images and fonts; audio: MP3), before or after this plugin.
 
 #include <cstddef>
 #include <filesystem>

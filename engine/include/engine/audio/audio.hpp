@@ -74,12 +74,16 @@ public:
     };
     explicit AudioPlugin(Device device = Device::Sdl) : device_(device) {}
 
-    // Registers Assets<AudioSource> and AudioOutput, and the systems that start players, despawn
-    // finished ones (post-update) and advance a null device by the frame's game time (last).
+    // Registers Assets<AudioSource> with the MP3 loader, AudioOutput, and the systems that start
+    // players, despawn finished ones (post-update) and advance a null device by the frame's game
+    // time (last).
     void build(App& app) override;
 
 private:
     Device device_;
 };
+
+// Registers the "mp3" asset loader of AudioSource (AudioPlugin calls it).
+void register_mp3_loader(App& app);
 
 }  // namespace engine

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/render/math.hpp"
+#include "engine/core/math.hpp"
 
 namespace engine {
 

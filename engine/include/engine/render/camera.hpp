@@ -11,10 +11,10 @@
 #include <variant>
 
 #include "engine/core/asset.hpp"
+#include "engine/core/math.hpp"
 #include "engine/render/bloom.hpp"
 #include "engine/render/color.hpp"
 #include "engine/render/image.hpp"
-#include "engine/render/math.hpp"
 #include "engine/render/transform.hpp"
 
 namespace engine {

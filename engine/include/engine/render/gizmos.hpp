@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/math.hpp"
 #include "engine/render/color.hpp"
-#include "engine/render/math.hpp"
 #include "engine/render/visibility.hpp"
 
 namespace engine {

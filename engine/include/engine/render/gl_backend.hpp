@@ -6,22 +6,13 @@
 #include <variant>
 
 #include "engine/render/render_frame.hpp"
+#include "engine/window/surface.hpp"
 
 namespace engine {
 
-// A GL drawable with a current-able 3.3 core context (the window provides one).
-class GlSurface {
-public:
-    virtual ~GlSurface() = default;
-    virtual void make_current() = 0;
-    virtual void swap_buffers() = 0;
-    // Drawable size in physical pixels.
-    virtual void drawable_size(std::uint32_t& width, std::uint32_t& height) = 0;
-};
-
-// Creates the GL backend on a surface (shared: the backend keeps it alive for its GL cleanup);
+// Creates the GL backend on a surface with a GL context (shared: the backend keeps it alive for its GL cleanup);
 // fails with a reason when the context lacks GL 3.3 or a shader does not compile.
-std::variant<std::unique_ptr<RenderBackend>, std::string> make_gl_backend(std::shared_ptr<GlSurface> surface);
+std::variant<std::unique_ptr<RenderBackend>, std::string> make_gl_backend(std::shared_ptr<Surface> surface);
 
 // A backend that draws nothing; it keeps the last frame's statistics for tests.
 class NullBackend final : public RenderBackend {

@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/math.hpp"
 #include "engine/render/bloom.hpp"
 #include "engine/render/color.hpp"
-#include "engine/render/math.hpp"
 
 namespace engine {
 

@@ -49,9 +49,14 @@ struct RenderState {
     std::unordered_map<std::uint64_t, CachedText> text_cache;  // by entity bits
 };
 
+// Registers the render stores, the loaders of images and fonts, and the render systems.
 struct RenderPlugin : Plugin {
     void build(App& app) override;
 };
+
+// Registers the asset loaders of the renderer's types (RenderPlugin calls it): "png" -> Image
+// (RGBA8 sRGB), "ttf" and "otf" -> Font (a variable font at its default instance).
+void register_image_and_font_loaders(App& app);
 
 // Systems (registered by RenderPlugin; public for tests that run them alone).
 void add_render_defaults(SystemContext& cx);

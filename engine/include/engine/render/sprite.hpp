@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/core/asset.hpp"
+#include "engine/core/math.hpp"
 #include "engine/render/color.hpp"
 #include "engine/render/image.hpp"
-#include "engine/render/math.hpp"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/math.hpp"
+#include "engine/core/math.hpp"
 
 namespace engine {
 

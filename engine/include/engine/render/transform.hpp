@@ -2,7 +2,7 @@
 // Local and global transforms. Propagation (see transform_plugin.hpp) writes GlobalTransform =
 // parent GlobalTransform * local Transform for every entity with a Transform.
 
-#include "engine/render/math.hpp"
+#include "engine/core/math.hpp"
 
 namespace engine {
 

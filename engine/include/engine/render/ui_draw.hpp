@@ -21,10 +21,10 @@
 
 #include "engine/core/asset.hpp"
 #include "engine/core/entity.hpp"
+#include "engine/core/math.hpp"
 #include "engine/render/color.hpp"
 #include "engine/render/font.hpp"
 #include "engine/render/image.hpp"
-#include "engine/render/math.hpp"
 #include "engine/render/text.hpp"
 
 namespace engine {

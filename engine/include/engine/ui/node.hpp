@@ -11,9 +11,9 @@
 #include <optional>
 
 #include "engine/core/asset.hpp"
+#include "engine/core/math.hpp"
 #include "engine/render/color.hpp"
 #include "engine/render/image.hpp"
-#include "engine/render/math.hpp"
 #include "engine/render/ui_draw.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/style.hpp"

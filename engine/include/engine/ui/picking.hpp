@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/core/entity.hpp"
+#include "engine/core/math.hpp"
 #include "engine/core/system.hpp"
-#include "engine/render/math.hpp"
 #include "engine/window/input.hpp"
 
 namespace engine::ui {

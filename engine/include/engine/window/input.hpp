@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/entity.hpp"
-#include "engine/render/math.hpp"
+#include "engine/core/math.hpp"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "engine/core/entity.hpp"
-#include "engine/render/gl_backend.hpp"
+#include "engine/window/surface.hpp"
 
 struct SDL_Window;
 
@@ -20,7 +20,7 @@ struct SdlWindowConfig {
     bool visible = true;
 };
 
-class SdlWindow final : public GlSurface {
+class SdlWindow final : public Surface {
 public:
     // Opens the window and makes its context current; fails with SDL's reason.
     static std::variant<std::unique_ptr<SdlWindow>, std::string> open(const SdlWindowConfig& config);
@@ -28,6 +28,7 @@ public:
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
+    bool has_gl_context() const override { return true; }
     void make_current() override;
     void swap_buffers() override;
     void drawable_size(std::uint32_t& width, std::uint32_t& height) override;

@@ -6,12 +6,15 @@
 // entity and messages without a platform window; tests drive it with the inject_* helpers.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "engine/core/app.hpp"
-#include "engine/render/math.hpp"
+#include "engine/core/math.hpp"
 #include "engine/window/input.hpp"
+#include "engine/window/surface.hpp"
 
 namespace engine {
 
@@ -60,13 +63,27 @@ struct WindowCloseRequested {
     Entity window = Entity::null();
 };
 
-enum class WindowBackendKind : std::uint8_t { Headless, Sdl };
+// The platform layer behind the primary window.
+class WindowBackend {
+public:
+    virtual ~WindowBackend() = default;
+    // Opens the platform window of the primary-window entity `window` (settings from its Window
+    // component) and adds the systems that keep the two in step, and a runner if it needs one;
+    // returns the window's surface, or the reason it cannot open the window.
+    virtual std::variant<std::shared_ptr<Surface>, std::string> open(App& app, Entity window) = 0;
+};
+
+// No platform window: the null surface, and input only from the inject_* helpers.
+std::shared_ptr<WindowBackend> headless_window_backend();
+// An SDL2 window with an OpenGL 3.3 core surface, its event pump, settings and the windowed runner.
+std::shared_ptr<WindowBackend> sdl_window_backend();
 
 // Adds the primary window, the window and input messages, the input resources and systems,
-// and (for the SDL backend) the platform window with its event pump and the windowed runner.
+// and opens the platform window through the backend; its surface becomes the WindowSurface
+// resource (when the window cannot open, the reason is logged and there is no WindowSurface).
 struct WindowPlugin : Plugin {
     Window primary_window{};
-    WindowBackendKind backend = WindowBackendKind::Headless;
+    std::shared_ptr<WindowBackend> backend = headless_window_backend();
     bool exit_on_close = true;  // a close request ends the app with success
     void build(App& app) override;
 };

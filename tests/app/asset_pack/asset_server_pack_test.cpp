@@ -15,10 +15,13 @@
 #include "assets/zip_asset_reader.hpp"
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/assets/asset_server.hpp"
+#include "engine/audio/audio.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/app.hpp"
 #include "engine/render/font.hpp"
 #include "engine/render/image.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "support/wait.hpp"
 
 namespace {
 
@@ -72,6 +75,8 @@ TEST_P(AssetServerPackTest, EveryFileLoadsIntoItsStore) {
     }
     engine::App app;
     app.add_plugin(engine::AssetPlugin(settings));
+    engine::register_image_and_font_loaders(app);
+    engine::register_mp3_loader(app);
     const Pack pack;
     auto& server = app.world().resource_mut<engine::AssetServer>().bypass_change_detection();
     std::vector<engine::UntypedHandle> handles;
@@ -90,10 +95,13 @@ TEST_P(AssetServerPackTest, EveryFileLoadsIntoItsStore) {
                 return false;
         return true;
     };
-    for (int frame = 0; frame < 6000 && !settled(); ++frame) {
-        app.update_secs(1.0 / 60.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    test_support::wait_until(
+        [&] {
+            if (settled()) return true;
+            app.update_secs(1.0 / 60.0);
+            return false;
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(2));
     const auto& s = app.world().resource<engine::AssetServer>();
     for (std::size_t i = 0; i < handles.size(); ++i)
         EXPECT_EQ(s.load_state(handles[i]), engine::LoadState::Loaded) << paths[i];

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/net/quic.hpp"
+#include "support/wait.hpp"
 #include "test_certs.hpp"
 
 namespace {
@@ -47,7 +48,7 @@ protected:
                                            ChannelsConfiguration::single_unreliable());
         ASSERT_TRUE(std::holds_alternative<ConnectionId>(id));
         ASSERT_EQ(client_->set_default_channel(std::get<ConnectionId>(id), 0), std::nullopt);
-        for (int i = 0; i < 2000 && !client_->is_connected(); ++i) std::this_thread::sleep_for(1ms);
+        test_support::wait_until([&] { return client_->is_connected(); }, 2s);
         ASSERT_TRUE(client_->is_connected());
     }
 
@@ -56,16 +57,21 @@ protected:
     // Receives until a message satisfies `pred` (and returns it) or the limit passes.
     std::optional<sp::ServerPackets> receive_until(const std::function<bool(const sp::ServerPackets&)>& pred,
                                                    std::chrono::milliseconds limit = 3s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            while (auto m = client_->receive_message()) {
-                auto d = sp::decode(*m);
-                EXPECT_TRUE(d.ok());
-                if (d.ok() && pred(d.value())) return d.value();
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        return std::nullopt;
+        std::optional<sp::ServerPackets> found;
+        test_support::wait_until(
+            [&] {
+                while (auto m = client_->receive_message()) {
+                    auto d = sp::decode(*m);
+                    EXPECT_TRUE(d.ok());
+                    if (d.ok() && pred(d.value())) {
+                        found = d.value();
+                        return true;
+                    }
+                }
+                return false;
+            },
+            limit);
+        return found;
     }
 
     template <class T>
@@ -159,27 +165,21 @@ TEST_F(FakeGameServerTest, RefusesAVersionAndCountsUndecodableMessages) {
 
     const std::uint8_t garbage[] = {0xFF, 0x01};
     ASSERT_EQ(client_->send_message(garbage), std::nullopt);
-    for (int i = 0; i < 1000 && server_->undecodable() == 0; ++i) std::this_thread::sleep_for(1ms);
+    test_support::wait_until([&] { return server_->undecodable() != 0; }, 1s);
     EXPECT_EQ(server_->undecodable(), 1u);
     EXPECT_EQ(server_->received().size(), 1u);
 }
 
 TEST_F(FakeGameServerTest, ClosingReportsLostToTheClient) {
     server_->close_all("shutting down");
-    std::vector<QuicEvent> events;
-    for (int i = 0; i < 1000 && events.empty(); ++i) {
-        events = client_->poll_events();
-        std::this_thread::sleep_for(1ms);
-    }
     // The established report comes first, then the loss.
-    bool lost = false;
-    for (int i = 0; i < 1000 && !lost; ++i) {
-        for (const auto& e : events) lost |= std::holds_alternative<QuicConnectionLost>(e);
-        if (!lost) {
-            events = client_->poll_events();
-            std::this_thread::sleep_for(1ms);
-        }
-    }
+    const bool lost = test_support::wait_until(
+        [&] {
+            bool seen = false;
+            for (const auto& e : client_->poll_events()) seen |= std::holds_alternative<QuicConnectionLost>(e);
+            return seen;
+        },
+        2s);
     EXPECT_TRUE(lost);
     EXPECT_FALSE(client_->is_connected());
 }

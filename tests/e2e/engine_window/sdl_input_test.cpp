@@ -19,7 +19,7 @@ using namespace engine;
 void add_sdl_window(App& app, std::uint32_t width, std::uint32_t height, bool exit_on_close = true) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     WindowPlugin wp;
-    wp.backend = WindowBackendKind::Sdl;
+    wp.backend = sdl_window_backend();
     wp.exit_on_close = exit_on_close;
     wp.primary_window.resolution.physical_width = width;
     wp.primary_window.resolution.physical_height = height;

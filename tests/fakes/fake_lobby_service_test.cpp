@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/net/http.hpp"
+#include "support/wait.hpp"
 
 namespace {
 
@@ -43,11 +44,7 @@ TEST(FakeLobbyServiceTest, HappyPathAnswersEveryRouteWithWellFormedJson) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         client.send(std::get<HttpRequest>(HttpRequestBuilder(c.method, service->base_url() + c.path).build()));
-        std::vector<HttpAnswer> answers;
-        for (int i = 0; i < 2000 && answers.empty(); ++i) {
-            answers = client.poll();
-            if (answers.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const auto answers = test_support::receive_within([&] { return client.poll(); });
         ASSERT_EQ(answers.size(), 1u);
         ASSERT_TRUE(std::holds_alternative<HttpResponse>(answers[0]));
         const auto& r = std::get<HttpResponse>(answers[0]);
@@ -73,11 +70,7 @@ TEST(FakeLobbyServiceTest, PollNamesTheGameServerAndSignInGivesTokenAndUser) {
     HttpClient client(config);
     auto get = [&](HttpMethod m, const std::string& path) {
         client.send(std::get<HttpRequest>(HttpRequestBuilder(m, service->base_url() + path).build()));
-        std::vector<HttpAnswer> answers;
-        for (int i = 0; i < 2000 && answers.empty(); ++i) {
-            answers = client.poll();
-            if (answers.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const auto answers = test_support::receive_within([&] { return client.poll(); });
         EXPECT_EQ(answers.size(), 1u);
         return nlohmann::json::parse(std::get<HttpResponse>(answers.at(0)).text());
     };

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <engine/assets/asset_server.hpp>
 #include <engine/core/app.hpp>
 #include <engine/core/state.hpp>
 #include <engine/ui/node.hpp>
@@ -12,11 +13,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
-#include "../../unit/client/temp_dir.hpp"
 #include "game_state.hpp"
 #include "lib.hpp"
+#include "support/temp_dir.hpp"
+#include "support/wait.hpp"
 
 namespace client_test {
 
@@ -39,7 +40,7 @@ public:
     // Builds the client with the current environment; false on a configuration error.
     bool start(const std::optional<std::filesystem::path>& config = std::nullopt) {
         client::Backends backends;
-        backends.window = engine::WindowBackendKind::Headless;
+        backends.window = engine::headless_window_backend();
         backends.audio = engine::AudioPlugin::Device::Null;
         auto built = client::build_app(config, backends);
         if (!std::holds_alternative<std::unique_ptr<engine::App>>(built)) return false;
@@ -51,27 +52,31 @@ public:
         return app->world().resource<engine::State<client::game_state::GameState>>().current;
     }
 
-    // Steps 1/60 s frames (giving the loader threads real time) until `state` is reached.
-    bool run_until_state(client::game_state::GameState target,
-                         std::chrono::milliseconds budget = std::chrono::seconds(60)) {
-        const auto until = std::chrono::steady_clock::now() + budget;
-        while (std::chrono::steady_clock::now() < until) {
-            if (state() == target) return true;
-            app->update_secs(1.0 / 60.0);
-            if (app->exit_requested()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return state() == target;
+    // Steps 1/60 s frames (giving the loader threads real time between them) until `done` holds;
+    // false when the budget runs out or the app asks to exit first.
+    template <class Done>
+    bool run_until(Done&& done, std::chrono::milliseconds budget = std::chrono::seconds(60)) {
+        bool reached = false;
+        test_support::wait_until(
+            [&] {
+                if (done()) return reached = true;
+                if (app->exit_requested()) return true;
+                app->update_secs(1.0 / 60.0);
+                return false;
+            },
+            budget, std::chrono::milliseconds(2));
+        return reached;
     }
 
-    // Steps frames for a while of real time.
-    void run_for(std::chrono::milliseconds duration) {
-        const auto until = std::chrono::steady_clock::now() + duration;
-        while (std::chrono::steady_clock::now() < until) {
-            app->update_secs(1.0 / 60.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+    // Steps frames until `state` is reached.
+    bool run_until_state(client::game_state::GameState target,
+                         std::chrono::milliseconds budget = std::chrono::seconds(60)) {
+        return run_until([&] { return state() == target; }, budget);
     }
+
+    // Whether the asset server has no load in flight or waiting to be stored: whatever a screen
+    // waits for has been loaded or has failed.
+    bool loads_settled() const { return app->world().resource<engine::AssetServer>().pending() == 0; }
 
     // Steps `n` frames of 1/60 s.
     void frames(int n) {
@@ -104,7 +109,7 @@ public:
         frames(1);
     }
 
-    TempDir home;
+    test_support::TempDir home;
     std::unique_ptr<engine::App> app;
 };
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-namespace client_test {
+namespace test_support {
 
 class TempDir {
 public:
@@ -59,4 +59,4 @@ inline std::string read_file(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-}  // namespace client_test
+}  // namespace test_support

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace client_test {
+namespace test_support {
 
 struct ZipInput {
     std::string name;
@@ -87,4 +87,4 @@ inline void write_zip(const std::filesystem::path& path, const std::vector<ZipIn
     std::ofstream(path, std::ios::binary) << out;
 }
 
-}  // namespace client_test
+}  // namespace test_support

@@ -1,4 +1,4 @@
-#include "engine/render/math.hpp"
+#include "engine/core/math.hpp"
 
 namespace engine {
 

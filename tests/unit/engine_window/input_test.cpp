@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/log.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/window/window.hpp"
-#include "test_app.hpp"
+#include "support/headless_app.hpp"
 
 namespace {
 
@@ -217,6 +218,42 @@ TEST(Window, ResizeWritesMessageAndCloseRequestEndsApp) {
     app->update_secs(0.016);
     ASSERT_TRUE(app->exit_requested().has_value());
     EXPECT_TRUE(app->exit_requested()->is_success());
+}
+
+// A platform layer that cannot open its window.
+struct FailingBackend final : WindowBackend {
+    std::variant<std::shared_ptr<Surface>, std::string> open(App&, Entity) override { return "no display"; }
+};
+
+TEST(WindowSurface, TheRendererDrawsNothingOnTheHeadlessSurfaceOrWithoutOne) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<WindowBackend> backend;
+        bool surface;
+    };
+    const Case cases[] = {{"headless", headless_window_backend(), true},
+                          {"failing", std::make_shared<FailingBackend>(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log::Capture capture;
+        App app;
+        WindowPlugin wp;
+        wp.backend = c.backend;
+        app.add_plugin(std::move(wp));
+        app.add_plugin(RenderPlugin{});
+        ASSERT_EQ(app.world().has_resource<WindowSurface>(), c.surface);
+        if (c.surface) {
+            EXPECT_FALSE(app.world().resource<WindowSurface>().surface->has_gl_context());
+        }
+        EXPECT_EQ(capture.contains(log::Level::Error, "Cannot open the window: no display"), !c.surface);
+        const RenderState& render = app.world().resource<RenderState>();
+        ASSERT_NE(render.backend, nullptr);
+        EXPECT_FALSE(render.backend->draws());
+        // The primary window and its input work either way.
+        inject_resize(app.world(), 640, 480);
+        app.update_secs(0.016);
+        EXPECT_EQ(app.world().resource<Messages<WindowResized>>().all().size(), 1u);
+    }
 }
 
 }  // namespace
