@@ -12,7 +12,6 @@
 #include <model/universe.hpp>
 #include <model/user.hpp>
 
-#include "../client/app_fixture.hpp"
 #include "assets/texture.hpp"
 #include "components.hpp"
 #include "ecs/faction_selection/ui.hpp"
@@ -20,6 +19,7 @@
 #include "ecs/ship_selection/ui.hpp"
 #include "fake_game_server.hpp"
 #include "resources.hpp"
+#include "support/headless_client.hpp"
 #include "test_certs.hpp"
 #include "ui/back.hpp"
 

@@ -229,15 +229,11 @@ void draw_lock_curve(engine::SystemContext& cx) {
     }
 }
 
-void LockPlugin::build(engine::App& app) {
-    app.world().init_resource<engine::GizmoStore>();
+void LockPlugin(engine::App& app) {
+    app.init_resource<engine::GizmoStore>();
     app.insert_resource(LockTarget{});
-    app.add_system(engine::Phase::Startup, configure_lock_gizmos, "configure_lock_gizmos");
-    app.add_system(engine::Phase::Update, handle_lock_input, "handle_lock_input")
-        .run_if(game_state::run_in_game_state(GameState::Game));
-    app.add_system(engine::Phase::Update, update_lock, "update_lock")
-        .run_if(game_state::run_in_game_state(GameState::Game));
-    app.add_system(engine::Phase::Update, draw_lock_curve, "draw_lock_curve")
+    app.add_system<configure_lock_gizmos>(engine::Phase::Startup);
+    app.add_systems<handle_lock_input, update_lock, draw_lock_curve>(engine::Phase::Update)
         .run_if(game_state::run_in_game_state(GameState::Game));
 }
 

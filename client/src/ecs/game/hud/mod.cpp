@@ -40,26 +40,17 @@ void despawn_ui(engine::SystemContext& cx) {
     for (const engine::Entity e : doomed) commands.despawn(e);
 }
 
-void HudPlugin::build(engine::App& app) {
+void HudPlugin(engine::App& app) {
     namespace sd = shipstatus_display;
+    namespace tl = teamlist;
     app.init_resource<TeamListGridMap>();
-    app.on_enter(GameState::Game, spawn_ui, "spawn_ui");
-    app.on_exit(GameState::Game, despawn_ui, "despawn_ui");
-    const auto in_game = [] { return game_state::run_in_game_state(GameState::Game); };
-    app.add_system(engine::Phase::Update, sd::on_resize_ring, "on_resize_ring").run_if(in_game());
-    app.add_system(engine::Phase::Update, teamlist::update_team_list_content, "update_team_list_content")
-        .run_if(in_game());
-    app.add_system(engine::Phase::Update, teamlist::update_team_list_visibility, "update_team_list_visibility")
-        .run_if(in_game());
-    app.add_system(engine::Phase::Update, teamlist::scroll_team_list, "scroll_team_list").run_if(in_game());
-    app.add_system(engine::Phase::Update, refit::update_refit_visibility, "update_refit_visibility").run_if(in_game());
-    app.add_system(engine::Phase::Update, sd::update_shield, "update_shield").run_if(in_game());
-    app.add_system(engine::Phase::Update, sd::update_hull, "update_hull").run_if(in_game());
-    app.add_system(engine::Phase::Update, sd::update_reactor_heat, "update_reactor_heat").run_if(in_game());
-    app.add_system(engine::Phase::Update, sd::update_phaser_heat, "update_phaser_heat").run_if(in_game());
-    app.add_system(engine::Phase::Update, sd::update_torpedo_heat, "update_torpedo_heat").run_if(in_game());
-    app.add_system(engine::Phase::Update, sd::update_speed, "update_speed").run_if(in_game());
-    app.add_system(engine::Phase::Update, sd::update_energy, "update_energy").run_if(in_game());
+    app.on_enter<spawn_ui>(GameState::Game);
+    app.on_exit<despawn_ui>(GameState::Game);
+    app.add_systems<sd::on_resize_ring, tl::update_team_list_content, tl::update_team_list_visibility,
+                    tl::scroll_team_list, refit::update_refit_visibility, sd::update_shield, sd::update_hull,
+                    sd::update_reactor_heat, sd::update_phaser_heat, sd::update_torpedo_heat, sd::update_speed,
+                    sd::update_energy>(engine::Phase::Update)
+        .run_if(game_state::run_in_game_state(GameState::Game));
 }
 
 }  // namespace client::ecs::game::hud
