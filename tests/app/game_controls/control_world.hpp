@@ -57,9 +57,17 @@ struct ControlWorld : client_test::HeadlessClient {
 
     // Starts the client on the asset folder, enters Game with the own user (so the HUD is built) and
     // adds the own ship as the reconciler does.
-    explicit ControlWorld(std::uint16_t max_velocity = 9) {
+    // With `window`, the client draws into a real (SDL) window.
+    explicit ControlWorld(std::uint16_t max_velocity = 9, bool window = false) {
         ::setenv("KELVA_ASSETS_PATH", KELVA_ASSET_ROOT, 1);
-        if (!start() || !run_until_state(GameState::PreAuthentication)) {
+        if (window) {
+            client::Backends backends;
+            backends.window = engine::sdl_window_backend();
+            backends.audio = engine::AudioPlugin::Device::Null;
+            auto built = client::build_app(std::nullopt, backends);
+            if (auto* made = std::get_if<std::unique_ptr<engine::App>>(&built)) app = std::move(*made);
+        }
+        if ((!app && !start()) || !run_until_state(GameState::PreAuthentication)) {
             app.reset();
             return;
         }
