@@ -42,7 +42,7 @@ void frame(benchmark::State& state, bool window) {
     std::optional<client::Backends> backends;
     if (window) {
         backends = client::Backends{};
-        backends->window = engine::WindowBackendKind::Sdl;
+        backends->window = engine::sdl_window_backend();
         backends->audio = engine::AudioPlugin::Device::Null;
     }
     GameWorld g(backends);
