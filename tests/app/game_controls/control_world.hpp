@@ -114,7 +114,7 @@ struct ControlWorld : client_test::HeadlessClient {
     std::vector<cp::ClientPackets> take() { return std::exchange(sent(), {}); }
 
     // Holds `held`, presses `key` in one frame, then releases everything the next.
-    void keys(std::initializer_list<KeyCode> held, KeyCode key) {
+    void keys(const std::vector<KeyCode>& held, KeyCode key) {
         for (KeyCode k : held) engine::inject_key(world(), k, engine::ButtonState::Pressed);
         engine::inject_key(world(), key, engine::ButtonState::Pressed);
         frames(1);

@@ -37,7 +37,7 @@ TEST(Controls, EveryKeyBindingWithAndWithoutModifiers) {
     using K = KeyCode;
     const K shift = K::ShiftLeft, ctrl = K::ControlRight, alt = K::AltLeft;
     struct Row {
-        std::initializer_list<K> held;
+        std::vector<K> held;
         K key;
         std::vector<P> expected;
     };

@@ -105,7 +105,7 @@ protected:
         }));
         client.frames(3);
     }
-    void keys(std::initializer_list<KeyCode> held, KeyCode key) {
+    void keys(const std::vector<KeyCode>& held, KeyCode key) {
         for (KeyCode k : held) engine::inject_key(world(), k, engine::ButtonState::Pressed);
         engine::inject_key(world(), key, engine::ButtonState::Pressed);
         client.frames(1);
@@ -148,7 +148,7 @@ TEST_F(ControlsOverQuic, TheServerReceivesExactlyWhatTheKeysWheelAndClicksAsk) {
     using K = KeyCode;
     const K shift = K::ShiftLeft, ctrl = K::ControlLeft, alt = K::AltRight;
     struct Row {
-        std::initializer_list<K> held;
+        std::vector<K> held;
         K key;
         std::vector<cp::ClientPackets> sent;
     };
@@ -214,6 +214,15 @@ TEST_F(ControlsOverQuic, TheServerReceivesExactlyWhatTheKeysWheelAndClicksAsk) {
         client.click(e);
     }
     expected.push_back(cp::Refit{model::ship::ShipType::Starbase});
+    // The server answers with the new ship; keys act again once it is the one own ship in view.
+    ASSERT_TRUE(step_until([&] {
+        auto own = world()
+                       .query<const model::ship::ShipType, const engine::Transform>(
+                           engine::With<client::components::OwnShipEntity>{})
+                       .single();
+        return own && std::get<0>(*own) == model::ship::ShipType::Starbase;
+    }));
+    client.frames(2);
     keys({}, K::KeyO);  // the last one, so its arrival means everything before it arrived
     expected.push_back(cp::Orbit{});
 
