@@ -87,15 +87,28 @@ std::optional<Vec2> Camera::world_to_viewport(const GlobalTransform& camera_tran
     return Vec2{(ndc.x + 1.0f) * 0.5f * size->x, (1.0f - ndc.y) * 0.5f * size->y};
 }
 
-std::optional<Vec2> Camera::viewport_to_world_2d(const GlobalTransform& camera_transform, Vec2 p) const {
+std::string_view to_string(ViewportConversionError error) {
+    switch (error) {
+        case ViewportConversionError::NoViewportSize:
+            return "NoViewportSize";
+        case ViewportConversionError::NotInvertible:
+            return "NotInvertible";
+        case ViewportConversionError::NotFinite:
+            return "NotFinite";
+    }
+    return "Unknown";
+}
+
+ViewportToWorld Camera::viewport_to_world_2d(const GlobalTransform& camera_transform, Vec2 p) const {
     const auto size = logical_viewport_size();
-    if (!size) return std::nullopt;
+    if (!size || !(size->x > 0.0f) || !(size->y > 0.0f)) return ViewportConversionError::NoViewportSize;
     const Vec2 ndc{p.x / size->x * 2.0f - 1.0f, 1.0f - p.y / size->y * 2.0f};
-    const Mat4 inv = (computed.projection * camera_transform.matrix.inverse()).inverse();
+    const Mat4 view_proj = computed.projection * camera_transform.matrix.inverse();
+    const Mat4 inv = view_proj.inverse();
     const Vec4 w = inv * Vec4{ndc.x, ndc.y, 0.0f, 1.0f};
-    if (w.w == 0.0f) return std::nullopt;
+    if (w.w == 0.0f) return ViewportConversionError::NotInvertible;
     const Vec2 out{w.x / w.w, w.y / w.w};
-    if (!std::isfinite(out.x) || !std::isfinite(out.y)) return std::nullopt;
+    if (!std::isfinite(out.x) || !std::isfinite(out.y)) return ViewportConversionError::NotFinite;
     return out;
 }
 

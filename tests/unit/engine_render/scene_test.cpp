@@ -94,8 +94,9 @@ TEST(Cameras, FixedAreaProjectionAndViewportConversionsRoundTrip) {
     EXPECT_FALSE(c.world_to_viewport(gt, {1000, -500, -1450}).has_value());
     EXPECT_TRUE(c.world_to_viewport(gt, {1000, -500, 100}).has_value());
     EXPECT_TRUE(c.world_to_viewport(gt, {1000, -500, -1400}).has_value());
-    auto world = c.viewport_to_world_2d(gt, {320, 540});
-    ASSERT_TRUE(world.has_value());
+    const auto converted = c.viewport_to_world_2d(gt, {320, 540});
+    const Vec2* world = std::get_if<Vec2>(&converted);
+    ASSERT_NE(world, nullptr);
     EXPECT_NEAR(world->x, 1000 - 7500.0f, 0.5f);
     EXPECT_NEAR(world->y, -500 - 4218.75f, 0.5f);
 }
@@ -144,7 +145,9 @@ TEST(Cameras, ViewportIsCutToTheTargetForProjectionPassAndConversions) {
         if (!c.drawn) {
             EXPECT_FALSE(vp.has_value()) << label;
             EXPECT_TRUE(passes.empty()) << label;
-            EXPECT_FALSE(got.viewport_to_world_2d(*w.get<GlobalTransform>(e), {1, 1}).has_value()) << label;
+            EXPECT_EQ(std::get<ViewportConversionError>(got.viewport_to_world_2d(*w.get<GlobalTransform>(e), {1, 1})),
+                      ViewportConversionError::NoViewportSize)
+                << label;
             continue;
         }
         ASSERT_TRUE(vp.has_value()) << label;
@@ -164,7 +167,10 @@ TEST(Cameras, ViewportIsCutToTheTargetForProjectionPassAndConversions) {
 
 TEST(Cameras, WithoutComputedTargetConversionFails) {
     Camera c;
-    EXPECT_FALSE(c.viewport_to_world_2d(GlobalTransform{}, {1, 1}).has_value());
+    const auto converted = c.viewport_to_world_2d(GlobalTransform{}, {1, 1});
+    ASSERT_TRUE(std::holds_alternative<ViewportConversionError>(converted));
+    EXPECT_EQ(std::get<ViewportConversionError>(converted), ViewportConversionError::NoViewportSize);
+    EXPECT_EQ(to_string(ViewportConversionError::NoViewportSize), "NoViewportSize");
     EXPECT_FALSE(c.world_to_viewport(GlobalTransform{}, {0, 0, 0}).has_value());
 }
 

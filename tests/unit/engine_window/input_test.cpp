@@ -156,8 +156,9 @@ TEST(Input, CursorIsLogicalAndConvertsToWorldThroughACamera) {
     ASSERT_TRUE(cursor.has_value());
     EXPECT_EQ(*cursor, (Vec2{300, 75}));
     // Logical viewport 400 x 300 shows 4000 x 3000 units around (100, 200); y is up in the world.
-    const auto world = w.get<Camera>(cam)->viewport_to_world_2d(*w.get<GlobalTransform>(cam), *cursor);
-    ASSERT_TRUE(world.has_value());
+    const auto converted = w.get<Camera>(cam)->viewport_to_world_2d(*w.get<GlobalTransform>(cam), *cursor);
+    const Vec2* world = std::get_if<Vec2>(&converted);
+    ASSERT_NE(world, nullptr);
     EXPECT_NEAR(world->x, 100 + 1000.0f, 1e-2f);
     EXPECT_NEAR(world->y, 200 + 750.0f, 1e-2f);
     for (const Vec2 outside : {Vec2{800, 10}, Vec2{10, -1}}) {  // x must stay below the physical width

@@ -1,7 +1,10 @@
 #include "ecs/game/mod.hpp"
 
 #include "ecs/game/camera.hpp"
+#include "ecs/game/control.hpp"
 #include "ecs/game/dock.hpp"
+#include "ecs/game/hud/mod.hpp"
+#include "ecs/game/lock.hpp"
 #include "ecs/game/movement.hpp"
 #include "ecs/game/network.hpp"
 #include "ecs/game/phaser.hpp"
@@ -17,13 +20,16 @@ void GamePlugin(engine::App& app) {
     app.add_plugin(network::NetworkPlugin);
     app.add_plugin(server_state::ServerStatePlugin);
     app.add_plugin(camera::GameCameraPlugin);
+    app.add_plugin(control::ControlPlugin);
     app.add_plugin(dock::DockPlugin);
+    app.add_plugin(hud::HudPlugin);
     app.add_plugin(movement::ClientMovementPlugin);
     app.add_plugin(phaser::PhaserPlugin);
     app.add_plugin(planet::PlanetPlugin);
     app.add_plugin(ship::ShipPlugin);
     app.add_plugin(spatial_force::SpatialForcePlugin);
     app.add_plugin(torpedo::TorpedoPlugin);
+    app.add_plugin(lock::LockPlugin);
 }
 
 }  // namespace client::ecs::game

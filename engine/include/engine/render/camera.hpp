@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <variant>
 
 #include "engine/core/asset.hpp"
 #include "engine/core/math.hpp"
@@ -76,6 +78,18 @@ struct OrthographicProjection {
     Mat4 matrix() const;
 };
 
+// Why a viewport position has no world position.
+enum class ViewportConversionError : std::uint8_t {
+    NoViewportSize,  // the camera's target size is not computed yet, or the viewport is empty
+    NotInvertible,   // the view-projection matrix cannot be inverted
+    NotFinite,       // the result is not a finite point
+};
+// "NoViewportSize", "NotInvertible" or "NotFinite".
+std::string_view to_string(ViewportConversionError error);
+
+// A world point, or why the conversion failed.
+using ViewportToWorld = std::variant<Vec2, ViewportConversionError>;
+
 struct Camera {
     std::int32_t order = 0;
     std::optional<Viewport> viewport{};
@@ -103,7 +117,7 @@ struct Camera {
     // camera is not computed yet or the point lies outside the depth range.
     std::optional<Vec2> world_to_viewport(const GlobalTransform& camera_transform, Vec3 world) const;
     // Viewport position (logical pixels, top-left origin) -> world position on the z = 0 plane.
-    std::optional<Vec2> viewport_to_world_2d(const GlobalTransform& camera_transform, Vec2 viewport_position) const;
+    ViewportToWorld viewport_to_world_2d(const GlobalTransform& camera_transform, Vec2 viewport_position) const;
 };
 
 // Marker of 2D cameras (with Camera and OrthographicProjection).
