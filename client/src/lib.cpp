@@ -90,6 +90,7 @@ std::variant<std::unique_ptr<engine::App>, ConfigError> build_app(const std::opt
     app->insert_resource(std::move(application));
     app->insert_resource(settings);
     app->insert_resource(resources::OwnId{});
+    app->insert_resource(resources::ServerState{});
     app->insert_resource(resources::VisibleHudElements{});
     app->insert_resource(resources::MessageBuffer{});
 

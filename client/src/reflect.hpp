@@ -29,7 +29,8 @@ struct StructInfo {
 template <class T>
 struct Reflect;
 
-// Every registered record: Message, MessageBuffer, OwnId, VisibleHudElements in that order.
+// Every registered record: Message, MessageBuffer, OwnId, VisibleHudElements, SelectedTeam, SelectedShipType,
+// Metadata in that order.
 std::span<const StructInfo* const> registered_structs();
 // The registered record with that full path, or nullptr.
 const StructInfo* find_struct(std::string_view type_path);
@@ -47,6 +48,9 @@ struct Message;
 struct MessageBuffer;
 struct OwnId;
 struct VisibleHudElements;
+struct SelectedTeam;
+struct SelectedShipType;
+struct Metadata;
 }  // namespace client::resources
 
 namespace client::reflect {
@@ -64,6 +68,18 @@ struct Reflect<resources::OwnId> {
 };
 template <>
 struct Reflect<resources::VisibleHudElements> {
+    static const StructInfo info;
+};
+template <>
+struct Reflect<resources::SelectedTeam> {
+    static const StructInfo info;
+};
+template <>
+struct Reflect<resources::SelectedShipType> {
+    static const StructInfo info;
+};
+template <>
+struct Reflect<resources::Metadata> {
     static const StructInfo info;
 };
 }  // namespace client::reflect

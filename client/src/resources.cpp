@@ -19,4 +19,18 @@ std::variant<AssetsFormat, ConfigError> AssetsFormat::parse(std::string_view tex
     return ConfigError::parse_config("Possible asset format: Folder or Zip");
 }
 
+void ServerState::clear() {
+    players.clear();
+    planets.clear();
+    ships.clear();
+    torpedos.clear();
+    phasers.clear();
+    spatial_force.clear();
+}
+
+bool ServerState::empty() const {
+    return players.empty() && planets.empty() && ships.empty() && torpedos.empty() && phasers.empty() &&
+           spatial_force.empty();
+}
+
 }  // namespace client::resources

@@ -48,6 +48,7 @@ std::variant<std::unique_ptr<FakeGameServer>, std::string> FakeGameServer::start
     q.cert_file = options.cert_file;
     q.key_file = options.key_file;
     q.idle_timeout = options.idle_timeout;
+    q.alpn = options.alpn;
     q.tick = std::chrono::milliseconds(options.tick_rate == 0 ? 50 : 1000 / options.tick_rate);
     FakeGameServer* self = s.get();
     QuicTestServerHandlers h;
@@ -86,13 +87,14 @@ sp::Metadata FakeGameServer::metadata() const {
 }
 
 sp::Player FakeGameServer::own_player(const FakeUser& user) const {
-    return sp::Player{user.id, {user.id, user.name, user.faction}, 0, 0};
+    return sp::Player{user.id, {user.id, user.name, user.faction}, user.kills_total, user.loss_total};
 }
 
 void FakeGameServer::on_connected(PeerId peer) {
     sp::Metadata m;
     {
         std::lock_guard lock(mutex_);
+        if (!knobs_.send_metadata) return;
         m = metadata();
     }
     send(peer, m);
@@ -112,8 +114,8 @@ void FakeGameServer::on_datagram(PeerId peer, std::span<const std::uint8_t> byte
         received_.push_back({peer, packet});
         changed_.notify_all();
         if (const auto* ping = std::get_if<cp::Ping>(&packet)) {
-            answers.push_back(sp::Pong{ping->time});
-        } else if (const auto* login = std::get_if<cp::Login>(&packet)) {
+            if (knobs_.answer_ping) answers.push_back(sp::Pong{ping->time});
+        } else if (const auto* login = std::get_if<cp::Login>(&packet); login != nullptr && knobs_.answer_login) {
             if (refuse_) {
                 answers.push_back(*refuse_);
             } else {
@@ -123,16 +125,18 @@ void FakeGameServer::on_datagram(PeerId peer, std::span<const std::uint8_t> byte
                     u.id = next_user_id_++;
                     u.name = login->username;
                     u.game_token = login->game_token;
+                    u.kills_total = totals_.first;
+                    u.loss_total = totals_.second;
                     it = users_.emplace(peer, std::move(u)).first;
                 }
                 answers.push_back(own_player(it->second));
             }
-        } else if (const auto* join = std::get_if<cp::JoinTeam>(&packet)) {
+        } else if (const auto* join = std::get_if<cp::JoinTeam>(&packet); join != nullptr && knobs_.answer_join_team) {
             if (auto it = users_.find(peer); it != users_.end()) {
                 it->second.faction = join->faction;
                 answers.push_back(own_player(it->second));
             }
-        } else if (const auto* refit = std::get_if<cp::Refit>(&packet)) {
+        } else if (const auto* refit = std::get_if<cp::Refit>(&packet); refit != nullptr && knobs_.answer_refit) {
             if (auto it = users_.find(peer); it != users_.end()) {
                 FakeUser& u = it->second;
                 if (!u.ship) {
@@ -164,7 +168,8 @@ void FakeGameServer::on_tick() {
     {
         std::lock_guard lock(mutex_);
         ++tick_count_;
-        const bool every_second = options_.tick_rate == 0 || tick_count_ % options_.tick_rate == 0;
+        const bool every_second =
+            knobs_.send_metadata && (options_.tick_rate == 0 || tick_count_ % options_.tick_rate == 0);
         for (PeerId peer : quic_->peers()) {
             if (every_second) out.emplace_back(peer, metadata());
             auto it = users_.find(peer);
@@ -222,6 +227,20 @@ void FakeGameServer::set_world(ScriptedWorld world) {
 
 void FakeGameServer::send_to_all(const sp::ServerPackets& packet) {
     quic_->broadcast(sp::encode(packet));
+}
+
+void FakeGameServer::set_knobs(FakeGameServerKnobs knobs) {
+    std::lock_guard lock(mutex_);
+    knobs_ = knobs;
+}
+
+void FakeGameServer::set_totals(std::uint32_t kills, std::uint32_t losses) {
+    std::lock_guard lock(mutex_);
+    totals_ = {kills, losses};
+    for (auto& [peer, user] : users_) {
+        user.kills_total = kills;
+        user.loss_total = losses;
+    }
 }
 
 void FakeGameServer::refuse_version(sp::ServerVersion version) {

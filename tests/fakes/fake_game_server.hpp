@@ -2,7 +2,7 @@
 // Fake game server over QUIC: decodes and records every client message, answers Ping with Pong, sends
 // Metadata on connect and every second, answers Login with the player's own Player (or ServerVersion when
 // refusing), answers JoinTeam and Refit by updating the own user and streaming OwnShip, and streams a
-// scripted world at its tick rate. It can go silent or close the connections.
+// scripted world at its tick rate. Knobs switch single answers off; it can go silent or close the connections.
 
 #include <chrono>
 #include <condition_variable>
@@ -46,9 +46,19 @@ struct FakeGameServerOptions {
     std::string cert_file;
     std::string key_file;
     std::chrono::milliseconds idle_timeout{5000};
+    std::string alpn{engine::net::kGameAlpn};  // another protocol refuses every client
     std::uint8_t tick_rate = 20;
     sp::ServerVersion version{0, 2, 0};
     std::pair<std::uint32_t, std::uint32_t> universe_size{100000, 100000};
+};
+
+/// What the server answers and sends by itself; everything on by default.
+struct FakeGameServerKnobs {
+    bool answer_login = true;      // Login: the own Player (or ServerVersion when refusing)
+    bool answer_join_team = true;  // JoinTeam: the user joins and the own Player follows
+    bool answer_refit = true;      // Refit: the user gets the ship and OwnShip follows
+    bool answer_ping = true;       // Ping: Pong
+    bool send_metadata = true;     // Metadata on connect and every second
 };
 
 struct ReceivedMessage {
@@ -62,6 +72,8 @@ struct FakeUser {
     std::string name;
     std::string game_token;
     sp::Faction faction = sp::Faction::Neutral;
+    std::uint32_t kills_total = 0;
+    std::uint32_t loss_total = 0;
     std::optional<sp::OwnShip> ship;
 };
 
@@ -88,6 +100,10 @@ public:
     void set_world(ScriptedWorld world);
     /// Sends one message to every connected peer at once.
     void send_to_all(const sp::ServerPackets& packet);
+    /// Replaces the knobs; takes effect with the next message or tick.
+    void set_knobs(FakeGameServerKnobs knobs);
+    /// The kill and loss totals of every user, present and future.
+    void set_totals(std::uint32_t kills, std::uint32_t losses);
     /// From now on, answers Login with ServerVersion `version` instead of the own Player.
     void refuse_version(sp::ServerVersion version);
     /// Drops everything and sends nothing, as if vanished; peers see an idle timeout.
@@ -116,6 +132,8 @@ private:
     std::map<PeerId, FakeUser> users_;
     ScriptedWorld world_;
     std::optional<sp::ServerVersion> refuse_;
+    FakeGameServerKnobs knobs_;
+    std::pair<std::uint32_t, std::uint32_t> totals_{0, 0};
     std::uint64_t tick_count_ = 0;
     std::uint32_t next_user_id_ = 100;
     std::uint32_t next_ship_id_ = 500;

@@ -299,7 +299,7 @@ struct QuicTestServer::Impl {
         p->ref.user_data = p.get();
         gnutls_session_set_ptr(p->session, &p->ref);
         gnutls_credentials_set(p->session, GNUTLS_CRD_CERTIFICATE, credentials);
-        const std::string_view alpn_text = engine::net::kGameAlpn;
+        const std::string_view alpn_text = options.alpn;
         gnutls_datum_t alpn{reinterpret_cast<unsigned char*>(const_cast<char*>(alpn_text.data())),
                             static_cast<unsigned>(alpn_text.size())};
         gnutls_alpn_set_protocols(p->session, &alpn, 1, GNUTLS_ALPN_MANDATORY);

@@ -28,6 +28,7 @@ struct QuicTestServerOptions {
     std::chrono::milliseconds tick{0};  // period of the tick handler; 0: no ticks
     bool datagrams = true;              // false: advertise no DATAGRAM support (a server of another protocol)
     std::uint64_t max_datagram_frame_size = 65535;  // the DATAGRAM frame size announced when `datagrams`
+    std::string alpn{engine::net::kGameAlpn};       // the only protocol accepted; another refuses the client
 };
 
 struct QuicTestServerHandlers {

@@ -8,11 +8,16 @@
 #include "ecs/assets.hpp"
 #include "ecs/audio.hpp"
 #include "ecs/camera.hpp"
+#include "ecs/faction_selection/mod.hpp"
+#include "ecs/game/mod.hpp"
 #include "ecs/input.hpp"
+#include "ecs/lobby/mod.hpp"
+#include "ecs/login/mod.hpp"
 #include "ecs/messages.hpp"
 #include "ecs/music.hpp"
 #include "ecs/perf_indicator.hpp"
 #include "ecs/settings.hpp"
+#include "ecs/ship_selection/mod.hpp"
 #include "game_state.hpp"
 #include "resources.hpp"
 
@@ -42,7 +47,12 @@ void ClientPlugin(engine::App& app) {
     app.add_plugin(input::InputPlugin);
     app.add_plugin(music::MusicPlugin);
     app.add_plugin(settings::SettingsPlugin);
+    app.add_plugin(login::LoginPlugin);
+    app.add_plugin(lobby::LobbyPlugin);
+    app.add_plugin(faction_selection::FactionPlugin);
     app.add_plugin(messages::MessagesPlugin);
+    app.add_plugin(ship_selection::ShipSelectionPlugin);
+    app.add_plugin(game::GamePlugin);
     app.add_system<camera::spawn_ui_camera>(engine::Phase::Startup);
     app.add_system<switch_game_state>(engine::Phase::Update).run_if(engine::resource_exists<SwitchGameStateTimer>());
 }

@@ -273,8 +273,13 @@ struct Worker {
 
     void on_read_error(Connection& c, int rv) {
         if (rv == NGTCP2_ERR_DRAINING) {
+            // "closed by the server", then the error code's name and the reason when the server gave them.
+            std::string text = "closed by the server";
+            const std::string code = detail::peer_close_code(c.conn);
             const std::string reason = detail::peer_close_reason(c.conn);
-            end(c, reason.empty() ? "closed by the server" : "closed by the server: " + reason);
+            if (!code.empty()) text += " with " + code;
+            if (!reason.empty()) text += ": " + reason;
+            end(c, text);
             return;
         }
         if (rv == NGTCP2_ERR_CRYPTO) {

@@ -3,12 +3,15 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gnutls/crypto.h>
+#include <gnutls/gnutls.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "engine/net/quic_internal.hpp"
 
@@ -190,6 +193,51 @@ std::string peer_close_reason(ngtcp2_conn* conn) {
     ngtcp2_conn_get_connection_close_error(conn, &ccerr);
     if (ccerr.reason == nullptr || ccerr.reasonlen == 0) return {};
     return {reinterpret_cast<const char*>(ccerr.reason), ccerr.reasonlen};
+}
+
+std::string transport_error_name(std::uint64_t code) {
+    static constexpr const char* kNames[] = {
+        "NO_ERROR",
+        "INTERNAL_ERROR",
+        "CONNECTION_REFUSED",
+        "FLOW_CONTROL_ERROR",
+        "STREAM_LIMIT_ERROR",
+        "STREAM_STATE_ERROR",
+        "FINAL_SIZE_ERROR",
+        "FRAME_ENCODING_ERROR",
+        "TRANSPORT_PARAMETER_ERROR",
+        "CONNECTION_ID_LIMIT_ERROR",
+        "PROTOCOL_VIOLATION",
+        "INVALID_TOKEN",
+        "APPLICATION_ERROR",
+        "CRYPTO_BUFFER_EXCEEDED",
+        "KEY_UPDATE_ERROR",
+        "AEAD_LIMIT_REACHED",
+        "NO_VIABLE_PATH",
+    };
+    if (code < std::size(kNames)) return kNames[code];
+    if (code >= 0x100 && code <= 0x1ff) {
+        const char* alert = gnutls_alert_get_strname(static_cast<gnutls_alert_description_t>(code - 0x100));
+        std::string name = alert != nullptr ? alert : std::to_string(code - 0x100);
+        if (name.starts_with("GNUTLS_A_")) name.erase(0, 9);
+        return "CRYPTO_ERROR (" + name + ")";
+    }
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(code));
+    return std::string("transport error ") + hex;
+}
+
+std::string peer_close_code(ngtcp2_conn* conn) {
+    ngtcp2_connection_close_error ccerr;
+    ngtcp2_conn_get_connection_close_error(conn, &ccerr);
+    switch (ccerr.type) {
+        case NGTCP2_CONNECTION_CLOSE_ERROR_CODE_TYPE_TRANSPORT:
+            return ccerr.error_code == 0 ? std::string() : transport_error_name(ccerr.error_code);
+        case NGTCP2_CONNECTION_CLOSE_ERROR_CODE_TYPE_APPLICATION:
+            return ccerr.error_code == 0 ? std::string() : "application error " + std::to_string(ccerr.error_code);
+        default:
+            return {};
+    }
 }
 
 bool is_closing(ngtcp2_conn* conn) {

@@ -2,9 +2,13 @@
 
 #include <netdb.h>
 
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace engine::net {
 
-std::variant<std::vector<SocketAddress>, std::string> resolve(std::string_view host, std::uint16_t port) {
+ResolveResult resolve(std::string_view host, std::uint16_t port) {
     if (host.empty()) return std::string("empty host name");
     const std::string name(host);
     const std::string service = std::to_string(port);
@@ -21,6 +25,43 @@ std::variant<std::vector<SocketAddress>, std::string> resolve(std::string_view h
     }
     ::freeaddrinfo(list);
     return out;
+}
+
+// The answers' inbox; lookup threads hold it until they have delivered.
+struct NameResolver::Shared {
+    std::mutex mutex;
+    std::deque<NameLookupAnswer> answers;
+};
+
+NameResolver::NameResolver(Function function) : function_(std::move(function)), shared_(std::make_shared<Shared>()) {}
+NameResolver::~NameResolver() = default;
+NameResolver::NameResolver(NameResolver&&) noexcept = default;
+NameResolver& NameResolver::operator=(NameResolver&&) noexcept = default;
+
+LookupId NameResolver::lookup(std::string_view host, std::uint16_t port) {
+    const LookupId id = next_id_++;
+    ++pending_;
+    std::thread([shared = shared_, function = function_, id, host = std::string(host), port] {
+        NameLookupAnswer answer{id, host, port, function(host, port)};
+        std::lock_guard lock(shared->mutex);
+        shared->answers.push_back(std::move(answer));
+    }).detach();
+    return id;
+}
+
+std::vector<NameLookupAnswer> NameResolver::poll() {
+    std::vector<NameLookupAnswer> out;
+    {
+        std::lock_guard lock(shared_->mutex);
+        out.assign(std::make_move_iterator(shared_->answers.begin()), std::make_move_iterator(shared_->answers.end()));
+        shared_->answers.clear();
+    }
+    pending_ -= std::min(pending_, out.size());
+    return out;
+}
+
+std::size_t NameResolver::pending() const {
+    return pending_;
 }
 
 }  // namespace engine::net

@@ -52,8 +52,8 @@ TEST(ShellClient, IndicatorsAndTheUiCameraAreThereAfterLoading) {
     const std::string fps = c.text_of<client::ecs::perf_indicator::FpsText>();
     EXPECT_NE(fps, "-");
     EXPECT_EQ(fps.size() - fps.find('.'), 3u) << fps;  // two decimals
-    // No game-server connection has created a round-trip time: the RTT value keeps its dash.
-    EXPECT_EQ(c.text_of<client::ecs::perf_indicator::RttText>(), "-");
+    // The round-trip time exists from start-up at 0.0, before any game server answered.
+    EXPECT_EQ(c.text_of<client::ecs::perf_indicator::RttText>(), "0.00ms");
 }
 
 TEST(ShellClient, ANotificationShowsForThreeSecondsAndIsGone) {

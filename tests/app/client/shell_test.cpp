@@ -267,7 +267,7 @@ TEST(PerformanceIndicators, FpsMeasuredAndRttOnceKnown) {
         return only ? std::get<0>(*only).text : std::string("<none>");
     };
     EXPECT_EQ(value_of(client::ecs::perf_indicator::FpsText{}), "60.00");
-    EXPECT_EQ(value_of(client::ecs::perf_indicator::RttText{}), "-");
+    EXPECT_EQ(value_of(client::ecs::perf_indicator::RttText{}), "0.00ms");  // created at start-up
     c.world().insert_resource(client::resources::RoundTripTime{0.0421});
     c.frames(1);
     EXPECT_EQ(value_of(client::ecs::perf_indicator::RttText{}), "42.10ms");

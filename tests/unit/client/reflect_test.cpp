@@ -29,6 +29,9 @@ TEST(Reflection, RecordsUnderTheirFullPathsWithTheirFields) {
         {"client::resources::MessageBuffer", {"messages"}},
         {"client::resources::OwnId", {"id"}},
         {"client::resources::VisibleHudElements", {"teamlist", "messages", "refit"}},
+        {"client::resources::SelectedTeam", {"faction"}},
+        {"client::resources::SelectedShipType", {"ship_type"}},
+        {"client::resources::Metadata", {"version", "universe_size"}},
     };
     ASSERT_EQ(client::reflect::registered_structs().size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {

@@ -61,6 +61,14 @@ ngtcp2_ssize write_error_close(ngtcp2_conn* conn, ngtcp2_path* path, std::uint8_
 /// The reason the peer gave in its CONNECTION_CLOSE, as text ("" when it gave none).
 std::string peer_close_reason(ngtcp2_conn* conn);
 
+/// The name of the error code in the peer's CONNECTION_CLOSE: a transport error's name ("PROTOCOL_VIOLATION",
+/// "CRYPTO_ERROR (no_application_protocol)"), "application error <n>", or "" for NO_ERROR and a clean
+/// application close with code 0.
+std::string peer_close_code(ngtcp2_conn* conn);
+
+/// The name of a QUIC transport error code ("CRYPTO_ERROR (<TLS alert>)" for 0x100 to 0x1ff; hex when unknown).
+std::string transport_error_name(std::uint64_t code);
+
 /// Whether the connection is closing or draining.
 bool is_closing(ngtcp2_conn* conn);
 
