@@ -148,11 +148,13 @@ public:
     void render(const RenderFrame& frame) override;
     std::optional<std::vector<std::uint8_t>> read_window_pixels(std::uint32_t& w, std::uint32_t& h) override;
     bool draws() const override { return true; }
-    bool keep_texture(std::uint64_t id, std::uint64_t revision) override;
+    bool keep_texture(std::uint64_t id, const Image& image) override;
     void release_texture(std::uint64_t id) override;
 
 private:
     void upload_image(Texture& t, const Image& img);
+    // Brings the texture of image `id` up to the image's revision.
+    void sync_image(std::uint64_t id, const Image& img);
     void sync_textures(const RenderFrame& frame);
     void ensure_window_target(std::uint32_t w, std::uint32_t h);
     GLuint texture_for(const TextureKey& key);
@@ -317,39 +319,41 @@ void GlBackend::ensure_window_target(std::uint32_t w, std::uint32_t h) {
     make_target_texture(window_target_, w, h);
 }
 
+void GlBackend::sync_image(std::uint64_t id, const Image& img) {
+    Texture& t = images_[id];
+    t.last_used_frame = frame_number_;
+    if (t.failed && t.revision == img.revision()) return;
+    if (t.tex != 0 && t.revision == img.revision()) {
+        // The sampler is a plain field: a change of it alone moves no revision.
+        if (t.sampler != img.sampler) apply_sampler(t, img.sampler);
+        return;
+    }
+    t.revision = img.revision();
+    t.failed = img.width() > max_texture_size_ || img.height() > max_texture_size_;
+    if (t.failed) {
+        log::error("Image {}x{} is larger than the GPU's texture limit of {} pixels; it is not drawn", img.width(),
+                   img.height(), max_texture_size_);
+        glDeleteTextures(1, &t.tex);
+        if (t.fbo != 0) glDeleteFramebuffers(1, &t.fbo);
+        t.tex = t.fbo = 0;
+        t.width = t.height = 0;
+        return;
+    }
+    if (img.is_render_target()) {
+        // Targets keep their GPU content; only a new size reallocates them.
+        if (t.tex == 0 || t.width != img.width() || t.height != img.height() || !t.target)
+            make_target_texture(t, img.width(), img.height());
+        apply_sampler(t, img.sampler);
+        return;
+    }
+    if (!img.has_pixels()) return;  // released while its texture went: nothing to upload
+    upload_image(t, img);
+}
+
 void GlBackend::sync_textures(const RenderFrame& frame) {
     ++frame_number_;
     for (const FrameImage& fi : frame.images) {
-        if (fi.image == nullptr || fi.image->empty()) continue;
-        const Image& img = *fi.image;
-        Texture& t = images_[fi.id];
-        t.last_used_frame = frame_number_;
-        if (t.failed && t.revision == img.revision()) continue;
-        if (t.tex != 0 && t.revision == img.revision()) {
-            // The sampler is a plain field: a change of it alone moves no revision.
-            if (t.sampler != img.sampler) apply_sampler(t, img.sampler);
-            continue;
-        }
-        t.revision = img.revision();
-        t.failed = img.width() > max_texture_size_ || img.height() > max_texture_size_;
-        if (t.failed) {
-            log::error("Image {}x{} is larger than the GPU's texture limit of {} pixels; it is not drawn", img.width(),
-                       img.height(), max_texture_size_);
-            glDeleteTextures(1, &t.tex);
-            if (t.fbo != 0) glDeleteFramebuffers(1, &t.fbo);
-            t.tex = t.fbo = 0;
-            t.width = t.height = 0;
-            continue;
-        }
-        if (img.is_render_target()) {
-            // Targets keep their GPU content; only a new size reallocates them.
-            if (t.tex == 0 || t.width != img.width() || t.height != img.height() || !t.target)
-                make_target_texture(t, img.width(), img.height());
-            apply_sampler(t, img.sampler);
-            continue;
-        }
-        if (!img.has_pixels()) continue;  // released while its texture went: nothing to upload
-        upload_image(t, img);
+        if (fi.image != nullptr && !fi.image->empty()) sync_image(fi.id, *fi.image);
     }
     // Free textures of images not drawn with for a while.
     for (auto it = images_.begin(); it != images_.end();) {
@@ -432,12 +436,13 @@ void GlBackend::upload_image(Texture& t, const Image& img) {
     t.kept = false;
 }
 
-bool GlBackend::keep_texture(std::uint64_t id, std::uint64_t revision) {
-    auto it = images_.find(id);
-    if (it == images_.end() || it->second.tex == 0 || it->second.failed || it->second.target ||
-        it->second.revision != revision)
-        return false;
-    it->second.kept = true;
+bool GlBackend::keep_texture(std::uint64_t id, const Image& image) {
+    if (image.empty() || image.is_render_target()) return false;
+    surface_.make_current();
+    sync_image(id, image);
+    Texture& t = images_[id];
+    if (t.tex == 0 || t.failed || t.target || t.revision != image.revision()) return false;
+    t.kept = true;
     return true;
 }
 

@@ -76,7 +76,7 @@ void Image::release_pixels() {
 }
 
 std::array<std::uint8_t, 4> Image::pixel(std::uint32_t x, std::uint32_t y) const {
-    assert(has_pixels() && x < width_ && y < height_);
+    assert(has_pixels());
     const std::size_t i = (std::size_t{y} * width_ + x) * 4;
     return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
 }

@@ -124,8 +124,9 @@ void update_cameras_world(World& w) {
     }
 }
 
-// Drawn images that do not keep their pixels give them up once the backend keeps their texture;
-// the textures of released images that are gone, or hold pixels again, are freed.
+// Images about to be drawn that do not keep their pixels give them up once the backend holds
+// their texture, one at a time (so that a frame showing many new images never holds two copies of
+// them all); the textures of released images that are gone, or hold pixels again, are freed.
 void release_uploaded_pixels(World& w, RenderState& state, const RenderFrame& frame) {
     auto images = w.get_resource_mut<Assets<Image>>();
     if (!images || !state.backend) return;
@@ -141,7 +142,7 @@ void release_uploaded_pixels(World& w, RenderState& state, const RenderFrame& fr
         const Image* img = fi.image;
         if (img == nullptr || img->keep_pixels || img->is_render_target() || !img->has_pixels() || img->empty())
             continue;
-        if (!state.backend->keep_texture(fi.id, img->revision())) continue;
+        if (!state.backend->keep_texture(fi.id, *img)) continue;
         const auto handle = store.handle(fi.id);
         if (Image* mut = handle ? store.get_mut(handle) : nullptr) {
             mut->release_pixels();
@@ -155,13 +156,13 @@ void render_frame_world(World& w) {
     w.resource_mut<RenderState>().bypass_change_detection().atlas.trim();
     RenderFrame frame = extract_frame(w);
     RenderState& state = w.resource_mut<RenderState>().bypass_change_detection();
+    release_uploaded_pixels(w, state, frame);
     if (state.backend) state.backend->render(frame);
     // Forget cached layouts of texts that are gone.
     std::erase_if(state.text_cache, [&](const auto& kv) {
         const Entity e(static_cast<std::uint32_t>(kv.first & 0xffffffffu), static_cast<std::uint32_t>(kv.first >> 32));
         return !w.has<Text2d>(e);
     });
-    release_uploaded_pixels(w, state, frame);
     // Image pointers are valid only while the frame is drawn.
     for (FrameImage& fi : frame.images) fi.image = nullptr;
     state.last_frame = std::move(frame);

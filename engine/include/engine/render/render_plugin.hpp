@@ -4,8 +4,8 @@
 //
 // Frame model:
 //   PostUpdate: add_render_defaults -> propagate_transforms -> propagate_visibility -> update_cameras
-//   Last:       render_frame (extract every active camera in order, draw, release the CPU pixels
-//               of drawn images that do not keep them, clear gizmo lines)
+//   Last:       render_frame (extract every active camera in order, hand the backend the images
+//               that do not keep their CPU pixels and release those, draw, clear gizmo lines)
 // Drawables: Sprite, Mesh2d (+ MeshMaterial2d), Text2d, gizmo lines, UiDrawList items.
 // Within a camera, world drawables are drawn by ascending global z; at equal z sprites come
 // before meshes and meshes before texts, each kind in query (insertion) order; gizmo lines come
