@@ -13,6 +13,7 @@ find_package(CLI11 REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(BZip2 REQUIRED)
 find_package(LibLZMA REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n)
 
 
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)

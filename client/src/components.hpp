@@ -9,13 +9,16 @@
 //
 // Creation contract. The game view recognises an entity's first frame by what it lacks, so the
 // reconcilers spawn:
-// - ships with the engine's `Visibility` but no sprite (the view adds the sprite children);
-// - planets and torpedoes without `Visibility`;
-// - phasers without `Visibility` or a mesh;
-// - beams without a transform.
+// - ships with `Faction`, `Position`, `Direction`, `ShipType` and `Link` but no sprite, with the
+//   engine's `Visibility` as the message gives it (the view adds the sprite, its children and two
+//   labels, and `Visibility::Visible` to a ship that has none);
+// - planets and torpedoes without `Visibility` (the view adds it with the sprite);
+// - phasers without `Visibility` or a mesh (the view adds both with the line);
+// - beams without a transform (the view adds it with the cone).
 // Ships are looked up by `Link` + `NetworkEntityId` + `ShipType`, so the view's sprite children must
-// not carry those. The view writes `RemainingLifetime` and `Docked`/`DockingBay`; the ships
-// reconciler leaves the position of a docked ship to the local docking rule.
+// not carry those. The view writes `RemainingLifetime` (destroyed ships, finished explosions, beams
+// whose holder released them) and `Docked`/`DockingBay`; the ships reconciler leaves the position
+// of a docked ship to the local docking rule.
 
 namespace client::components {
 
@@ -94,6 +97,13 @@ struct ShipSelectButton {
 
 // Marks screen areas where clicks must not reach the game view.
 struct HudClickable {};
+
+// On a child that keeps this world offset (x, y, z) from its parent and stays upright whatever
+// the parent's heading.
+struct DisableRotation {
+    float offset[3] = {0.0f, 0.0f, 0.0f};
+    bool operator==(const DisableRotation&) const = default;
+};
 
 // Which user volume scales a sound.
 enum class AudioChannel : std::uint8_t {

@@ -3,6 +3,7 @@
 #include <engine/core/commands.hpp>
 #include <engine/core/name.hpp>
 #include <engine/render/camera.hpp>
+#include <engine/render/ui_draw.hpp>
 #include <engine/render/visibility.hpp>
 
 #include "ui/mod.hpp"
@@ -14,7 +15,8 @@ void spawn_ui_camera(engine::SystemContext& cx) {
     camera.order = 2;
     camera.msaa_samples = 4;
     cx.commands().spawn(engine::Camera2d{}, camera, engine::OrthographicProjection{},
-                        engine::RenderLayers::layer(ui::UI_LAYER), engine::Name{"UI Camera"}, UiCamera{});
+                        engine::RenderLayers::layer(ui::UI_LAYER), engine::Name{"UI Camera"}, UiCamera{},
+                        engine::IsDefaultUiCamera{});
 }
 
 }  // namespace client::ecs::camera

@@ -31,12 +31,14 @@ void play_queued_audio(SystemContext& cx) {
         const AudioSource* source = sources->get(player.source);
         if (!source) continue;  // still loading (or failed: the asset server logged it)
         const PlaybackSettings s = settings ? *settings : PlaybackSettings{};
-        auto control = output->device->mixer().play(source->open_decoder(),
-                                                    audio::StreamSettings{.looping = s.mode == PlaybackMode::Loop,
-                                                                          .volume = s.volume,
-                                                                          .speed = s.speed,
-                                                                          .paused = s.paused,
-                                                                          .muted = s.muted});
+        auto control = output->device->mixer().play(
+            source->open_decoder(),
+            audio::StreamSettings{.looping = s.mode == PlaybackMode::Loop,
+                                  .volume = s.volume,
+                                  .speed = s.speed,
+                                  .paused = s.paused,
+                                  .muted = s.muted,
+                                  .effect = source->in_memory() && s.mode != PlaybackMode::Loop});
         cx.commands().entity(e).insert(AudioSink(std::move(control)), AudioStarted{});
     }
 }

@@ -31,6 +31,7 @@ struct Mixer::Stream {
     std::unique_ptr<Decoder> decoder;
     std::weak_ptr<StreamControl> control;
     bool looping = false;
+    bool effect = false;
     bool draining = false;  // the source is exhausted; `a` is its last frame
     bool ended = false;
     std::vector<float> buffer = std::vector<float>(2 * 1024);
@@ -101,6 +102,7 @@ std::shared_ptr<StreamControl> Mixer::play(std::unique_ptr<Decoder> decoder, con
     stream->decoder = std::move(decoder);
     stream->control = control;
     stream->looping = settings.looping;
+    stream->effect = settings.effect;
     if (!stream->decoder || !stream->start()) {
         control->finished = true;
         return control;
@@ -110,12 +112,41 @@ std::shared_ptr<StreamControl> Mixer::play(std::unique_ptr<Decoder> decoder, con
     return control;
 }
 
+void Mixer::drop_quietest_effects() {
+    std::vector<std::pair<float, Stream*>> effects;  // (loudness, stream), oldest first
+    for (auto& s : streams_) {
+        if (!s->effect || s->ended) continue;
+        std::shared_ptr<StreamControl> c = s->control.lock();
+        if (!c) continue;
+        const float loudness = c->muted || c->paused ? 0.0f : sanitize(c->volume.load(), kMaxGain);
+        effects.emplace_back(loudness, s.get());
+    }
+    if (effects.size() <= max_effect_voices_) return;
+    std::stable_sort(effects.begin(), effects.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < effects.size() - max_effect_voices_; ++i) {
+        Stream* s = effects[i].second;
+        s->ended = true;
+        if (auto c = s->control.lock()) c->finished = true;
+    }
+}
+
+std::size_t Mixer::max_effect_voices() const {
+    std::lock_guard guard(lock_);
+    return max_effect_voices_;
+}
+
+void Mixer::set_max_effect_voices(std::size_t n) {
+    std::lock_guard guard(lock_);
+    max_effect_voices_ = std::max<std::size_t>(n, 1);
+}
+
 void Mixer::mix(std::span<float> out) {
     std::fill(out.begin(), out.end(), 0.0f);
     std::lock_guard guard(lock_);
+    drop_quietest_effects();
     std::erase_if(streams_, [&](const std::unique_ptr<Stream>& s) {
         std::shared_ptr<StreamControl> c = s->control.lock();
-        if (!c) return true;
+        if (!c || s->ended) return true;
         if (c->paused) return false;
         const float speed = sanitize(c->speed.load(), kMaxSpeed);
         const double step = static_cast<double>(s->decoder->sample_rate()) * speed / sample_rate_;

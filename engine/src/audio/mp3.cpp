@@ -2,6 +2,7 @@
 #include <mpg123.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -116,6 +117,44 @@ private:
     bool ended_ = false;
 };
 
+// Plays samples decoded once and shared by every stream of the source.
+class PcmDecoder final : public audio::Decoder {
+public:
+    PcmDecoder(std::shared_ptr<const std::vector<float>> samples, int rate)
+        : samples_(std::move(samples)), rate_(rate) {}
+    int sample_rate() const override { return rate_; }
+    std::size_t read(std::span<float> out) override {
+        const std::size_t frames = std::min(out.size() / 2, samples_->size() / 2 - pos_);
+        std::copy_n(samples_->data() + 2 * pos_, 2 * frames, out.data());
+        pos_ += frames;
+        return frames;
+    }
+    bool rewind() override {
+        pos_ = 0;
+        return true;
+    }
+
+private:
+    std::shared_ptr<const std::vector<float>> samples_;
+    int rate_;
+    std::size_t pos_ = 0;  // frames
+};
+
+// Decodes the whole stream when it is at most `max_frames` long; none when it is longer.
+std::shared_ptr<const std::vector<float>> decode_all(Mp3Decoder& decoder, std::size_t max_frames) {
+    auto samples = std::make_shared<std::vector<float>>();
+    std::vector<float> block(2 * 4096);
+    for (;;) {
+        const std::size_t n = decoder.read(block);
+        if (n == 0) break;
+        if (samples->size() / 2 + n > max_frames) return nullptr;
+        samples->insert(samples->end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(2 * n));
+    }
+    if (samples->empty()) return nullptr;
+    samples->shrink_to_fit();
+    return samples;
+}
+
 }  // namespace
 
 std::variant<AudioSource, std::string> AudioSource::from_mp3(std::vector<std::uint8_t> bytes) {
@@ -126,10 +165,15 @@ std::variant<AudioSource, std::string> AudioSource::from_mp3(std::vector<std::ui
     float probe[2 * 64];
     Mp3Decoder probe_decoder(std::move(o));
     if (probe_decoder.read(probe) == 0) return std::string("not an MP3 stream: no decodable frame");
-    return AudioSource(shared, probe_decoder.sample_rate());
+    const int rate = probe_decoder.sample_rate();
+    std::shared_ptr<const std::vector<float>> samples;
+    if (shared->size() <= kMaxInMemoryBytes && probe_decoder.rewind())
+        samples = decode_all(probe_decoder, kMaxInMemoryFrames);
+    return AudioSource(shared, std::move(samples), rate);
 }
 
 std::unique_ptr<audio::Decoder> AudioSource::open_decoder() const {
+    if (samples_) return std::make_unique<PcmDecoder>(samples_, sample_rate_);
     Opened o = open_mp3(bytes_);
     if (!o.handle) return nullptr;
     return std::make_unique<Mp3Decoder>(std::move(o));

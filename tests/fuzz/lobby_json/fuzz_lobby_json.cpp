@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "ecs/lobby/json.hpp"
-#include "ecs/login/mod.hpp"
+#include "ecs/login/token.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "ecs/login/mod.hpp"
+#include "ecs/login/token.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The game: the game-server connection, the mirrored world and the in-game features.
+// The game: the game-server connection, the mirrored world and the in-game view, controls and HUD.
 
 #include <engine/core/app.hpp>
 

@@ -1,6 +1,7 @@
+#include "ecs/login/token.hpp"
+
 #include <nlohmann/json.hpp>
 
-#include "ecs/login/mod.hpp"
 #include "strict_json.hpp"
 
 namespace client::ecs::login {

@@ -32,6 +32,8 @@ struct StreamSettings {
     float speed = 1.0f;
     bool paused = false;
     bool muted = false;
+    // An effect voice: at most max_effect_voices() of them play at once (see mix()).
+    bool effect = false;
 };
 
 class Mixer {
@@ -47,8 +49,13 @@ public:
     // Starts a stream over the decoder; the returned control keeps it alive.
     std::shared_ptr<StreamControl> play(std::unique_ptr<Decoder> decoder, const StreamSettings& settings);
     // Overwrites out (interleaved stereo) with the sum of all streams, clamped to [-1, 1] (a NaN
-    // sum is silence); drops streams that ended or whose control was released.
+    // sum is silence); drops streams that ended or whose control was released. When more effect
+    // voices play than the bound, the quietest (muted and paused count as silent; among equals
+    // the oldest) end first, finished as if played out.
     void mix(std::span<float> out);
+    // The bound on effect voices playing at once (default 32, at least 1).
+    std::size_t max_effect_voices() const;
+    void set_max_effect_voices(std::size_t n);
     // Streams still held by the mixer.
     std::size_t stream_count() const;
 
@@ -57,6 +64,8 @@ private:
     int sample_rate_;
     mutable std::mutex lock_;
     std::vector<std::unique_ptr<Stream>> streams_;
+    std::size_t max_effect_voices_ = 32;
+    void drop_quietest_effects();
 };
 
 }  // namespace engine::audio
