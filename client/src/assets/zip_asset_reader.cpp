@@ -1,6 +1,7 @@
 #include "assets/zip_asset_reader.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "fatal.hpp"
@@ -46,10 +47,14 @@ bool valid_utf8(const std::string& s) {
 }  // namespace
 
 std::variant<std::unique_ptr<ZipFileAssetReader>, std::string> ZipFileAssetReader::open(const std::string& path) {
-    // The file must open read-only before the archive index is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // The file must open read-only, and be a regular file, before the archive index is read.
+    // Opened without blocking: a FIFO or a device would otherwise wait for a writer for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return "Failed to read asset for path " + path;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
+    if (!regular) return "Failed to read asset for path " + path;
     auto archive = engine::zip::ZipArchive::open(path);
     if (!archive) return std::string("Failed to open zip file");
     auto shared = std::make_shared<const engine::zip::ZipArchive>(std::move(archive).value());

@@ -13,7 +13,8 @@ namespace client {
 class ZipFileAssetReader final : public engine::AssetReader {
 public:
     // Opens the archive read-only and reads its index. Errors: "Failed to read asset for path
-    // <path>" when the file cannot be opened, "Failed to open zip file" when it is no zip archive.
+    // <path>" when the file cannot be opened or is no regular file (a folder, a FIFO, a device),
+    // "Failed to open zip file" when it is no zip archive.
     static std::variant<std::unique_ptr<ZipFileAssetReader>, std::string> open(const std::string& path);
 
     // The whole entry "assets/" + path; not found (carrying the entry name) when it is missing or

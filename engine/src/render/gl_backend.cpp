@@ -108,6 +108,7 @@ struct Texture {
     bool target = false;
     ImageSampler sampler = ImageSampler::Linear;
     bool failed = false;  // the GPU cannot hold it at this revision; drawn as missing
+    bool kept = false;    // the image's only copy: not freed when idle
     bool used = false;
     std::uint64_t last_used_frame = 0;
 };
@@ -147,8 +148,13 @@ public:
     void render(const RenderFrame& frame) override;
     std::optional<std::vector<std::uint8_t>> read_window_pixels(std::uint32_t& w, std::uint32_t& h) override;
     bool draws() const override { return true; }
+    bool keep_texture(std::uint64_t id, const Image& image) override;
+    void release_texture(std::uint64_t id) override;
 
 private:
+    void upload_image(Texture& t, const Image& img);
+    // Brings the texture of image `id` up to the image's revision.
+    void sync_image(std::uint64_t id, const Image& img);
     void sync_textures(const RenderFrame& frame);
     void ensure_window_target(std::uint32_t w, std::uint32_t h);
     GLuint texture_for(const TextureKey& key);
@@ -313,65 +319,45 @@ void GlBackend::ensure_window_target(std::uint32_t w, std::uint32_t h) {
     make_target_texture(window_target_, w, h);
 }
 
+void GlBackend::sync_image(std::uint64_t id, const Image& img) {
+    Texture& t = images_[id];
+    t.last_used_frame = frame_number_;
+    if (t.failed && t.revision == img.revision()) return;
+    if (t.tex != 0 && t.revision == img.revision()) {
+        // The sampler is a plain field: a change of it alone moves no revision.
+        if (t.sampler != img.sampler) apply_sampler(t, img.sampler);
+        return;
+    }
+    t.revision = img.revision();
+    t.failed = img.width() > max_texture_size_ || img.height() > max_texture_size_;
+    if (t.failed) {
+        log::error("Image {}x{} is larger than the GPU's texture limit of {} pixels; it is not drawn", img.width(),
+                   img.height(), max_texture_size_);
+        glDeleteTextures(1, &t.tex);
+        if (t.fbo != 0) glDeleteFramebuffers(1, &t.fbo);
+        t.tex = t.fbo = 0;
+        t.width = t.height = 0;
+        return;
+    }
+    if (img.is_render_target()) {
+        // Targets keep their GPU content; only a new size reallocates them.
+        if (t.tex == 0 || t.width != img.width() || t.height != img.height() || !t.target)
+            make_target_texture(t, img.width(), img.height());
+        apply_sampler(t, img.sampler);
+        return;
+    }
+    if (!img.has_pixels()) return;  // released while its texture went: nothing to upload
+    upload_image(t, img);
+}
+
 void GlBackend::sync_textures(const RenderFrame& frame) {
     ++frame_number_;
     for (const FrameImage& fi : frame.images) {
-        if (fi.image == nullptr || fi.image->empty()) continue;
-        const Image& img = *fi.image;
-        Texture& t = images_[fi.id];
-        t.last_used_frame = frame_number_;
-        if (t.failed && t.revision == img.revision()) continue;
-        if (t.tex != 0 && t.revision == img.revision()) {
-            // The sampler is a plain field: a change of it alone moves no revision.
-            if (t.sampler != img.sampler) apply_sampler(t, img.sampler);
-            continue;
-        }
-        t.revision = img.revision();
-        t.failed = img.width() > max_texture_size_ || img.height() > max_texture_size_;
-        if (t.failed) {
-            log::error("Image {}x{} is larger than the GPU's texture limit of {} pixels; it is not drawn", img.width(),
-                       img.height(), max_texture_size_);
-            glDeleteTextures(1, &t.tex);
-            if (t.fbo != 0) glDeleteFramebuffers(1, &t.fbo);
-            t.tex = t.fbo = 0;
-            t.width = t.height = 0;
-            continue;
-        }
-        if (img.is_render_target()) {
-            // Targets keep their GPU content; only a new size reallocates them.
-            if (t.tex == 0 || t.width != img.width() || t.height != img.height() || !t.target)
-                make_target_texture(t, img.width(), img.height());
-            apply_sampler(t, img.sampler);
-            continue;
-        }
-        if (t.tex == 0) glGenTextures(1, &t.tex);
-        // Premultiply in linear space, then store sRGB-encoded.
-        const auto& src = img.pixels();
-        upload_.resize(src.size());
-        for (std::size_t i = 0; i < src.size(); i += 4) {
-            const std::uint8_t a = src[i + 3];
-            if (a == 255) {
-                std::copy_n(&src[i], 4, &upload_[i]);
-                continue;
-            }
-            const float af = a / 255.0f;
-            for (int c = 0; c < 3; ++c)
-                upload_[i + c] = srgb_.to_srgb[static_cast<int>(srgb_.to_linear[src[i + c]] * af * 4095.0f + 0.5f)];
-            upload_[i + 3] = a;
-        }
-        glBindTexture(GL_TEXTURE_2D, t.tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, static_cast<GLsizei>(img.width()),
-                     static_cast<GLsizei>(img.height()), 0, GL_RGBA, GL_UNSIGNED_BYTE, upload_.data());
-        apply_sampler(t, img.sampler);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        t.width = img.width();
-        t.height = img.height();
-        t.target = false;
+        if (fi.image != nullptr && !fi.image->empty()) sync_image(fi.id, *fi.image);
     }
     // Free textures of images not drawn with for a while.
     for (auto it = images_.begin(); it != images_.end();) {
-        if (frame_number_ - it->second.last_used_frame > kTextureIdleFrames) {
+        if (!it->second.kept && frame_number_ - it->second.last_used_frame > kTextureIdleFrames) {
             glDeleteTextures(1, &it->second.tex);
             if (it->second.fbo != 0) glDeleteFramebuffers(1, &it->second.fbo);
             it = images_.erase(it);
@@ -402,6 +388,71 @@ void GlBackend::sync_textures(const RenderFrame& frame) {
             t.revision = pages[i].revision;
         }
     }
+}
+
+// Premultiplies in linear space and stores sRGB-encoded, a band of rows at a time so that the
+// staging buffer stays small; bands that are wholly opaque go up straight from the image.
+void GlBackend::upload_image(Texture& t, const Image& img) {
+    constexpr std::size_t kBandBytes = std::size_t{1} << 20;
+    if (t.tex == 0) glGenTextures(1, &t.tex);
+    glBindTexture(GL_TEXTURE_2D, t.tex);
+    const auto w = static_cast<GLsizei>(img.width()), h = static_cast<GLsizei>(img.height());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const std::size_t row = std::size_t{img.width()} * 4;
+    const std::size_t band_rows = std::max<std::size_t>(1, kBandBytes / row);
+    const auto& src = img.pixels();
+    for (std::size_t y0 = 0; y0 < img.height(); y0 += band_rows) {
+        const std::size_t rows = std::min<std::size_t>(band_rows, img.height() - y0);
+        const std::uint8_t* band = src.data() + y0 * row;
+        const std::size_t bytes = rows * row;
+        bool opaque = true;
+        for (std::size_t i = 3; i < bytes && opaque; i += 4) opaque = band[i] == 255;
+        if (!opaque) {
+            upload_.resize(bytes);
+            for (std::size_t i = 0; i < bytes; i += 4) {
+                const std::uint8_t a = band[i + 3];
+                if (a == 255) {
+                    std::copy_n(&band[i], 4, &upload_[i]);
+                    continue;
+                }
+                const float af = a / 255.0f;
+                for (int c = 0; c < 3; ++c)
+                    upload_[i + c] =
+                        srgb_.to_srgb[static_cast<int>(srgb_.to_linear[band[i + c]] * af * 4095.0f + 0.5f)];
+                upload_[i + 3] = a;
+            }
+            band = upload_.data();
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y0), w, static_cast<GLsizei>(rows), GL_RGBA,
+                        GL_UNSIGNED_BYTE, band);
+    }
+    apply_sampler(t, img.sampler);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    t.width = img.width();
+    t.height = img.height();
+    t.target = false;
+    t.kept = false;
+}
+
+bool GlBackend::keep_texture(std::uint64_t id, const Image& image) {
+    if (image.empty() || image.is_render_target()) return false;
+    surface_.make_current();
+    sync_image(id, image);
+    Texture& t = images_[id];
+    if (t.tex == 0 || t.failed || t.target || t.revision != image.revision()) return false;
+    t.kept = true;
+    return true;
+}
+
+void GlBackend::release_texture(std::uint64_t id) {
+    auto it = images_.find(id);
+    if (it == images_.end()) return;
+    surface_.make_current();
+    glDeleteTextures(1, &it->second.tex);
+    if (it->second.fbo != 0) glDeleteFramebuffers(1, &it->second.fbo);
+    images_.erase(it);
 }
 
 GLuint GlBackend::texture_for(const TextureKey& key) {

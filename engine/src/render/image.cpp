@@ -1,10 +1,14 @@
 #include "engine/render/image.hpp"
 
+#include <spng.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
+#include <iterator>
+#include <memory>
 
 namespace engine {
 
@@ -41,6 +45,7 @@ Image& Image::operator=(const Image& other) {
     pixels_ = other.pixels_;
     render_target_ = other.render_target_;
     sampler = other.sampler;
+    keep_pixels = other.keep_pixels;
     revision_ = rev;
     return *this;
 }
@@ -53,6 +58,7 @@ Image& Image::operator=(Image&& other) noexcept {
     pixels_ = std::move(other.pixels_);
     render_target_ = other.render_target_;
     sampler = other.sampler;
+    keep_pixels = other.keep_pixels;
     revision_ = rev;
     other.width_ = other.height_ = 0;
     other.pixels_.clear();
@@ -61,10 +67,16 @@ Image& Image::operator=(Image&& other) noexcept {
 
 std::vector<std::uint8_t>& Image::pixels_mut() {
     ++revision_;
+    if (!has_pixels()) pixels_.assign(std::size_t{width_} * height_ * 4, 0);
     return pixels_;
 }
 
+void Image::release_pixels() {
+    std::vector<std::uint8_t>().swap(pixels_);
+}
+
 std::array<std::uint8_t, 4> Image::pixel(std::uint32_t x, std::uint32_t y) const {
+    assert(has_pixels());
     const std::size_t i = (std::size_t{y} * width_ + x) * 4;
     return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
 }
@@ -81,8 +93,34 @@ void Image::resize(std::uint32_t w, std::uint32_t h) {
     ++revision_;
 }
 
+namespace {
+
+// PNG through libspng, straight into the image's pixels: rows are inflated and unfiltered one at a
+// time, so no second whole-image buffer is held while decoding.
+ImageResult decode_png(std::span<const std::uint8_t> bytes) {
+    std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
+    if (!ctx) return ImageError{"cannot decode image: out of memory"};
+    auto failed = [](int code) { return ImageError{std::string("cannot decode image: ") + spng_strerror(code)}; };
+    if (int r = spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size())) return failed(r);
+    spng_ihdr ihdr{};
+    if (int r = spng_get_ihdr(ctx.get(), &ihdr)) return failed(r);
+    std::size_t size = 0;
+    if (int r = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size)) return failed(r);
+    std::vector<std::uint8_t> px(size);
+    if (int r = spng_decode_image(ctx.get(), px.data(), px.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS)) return failed(r);
+    return Image::from_rgba8(ihdr.width, ihdr.height, std::move(px));
+}
+
+bool is_png(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return bytes.size() >= sizeof kSignature && std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin());
+}
+
+}  // namespace
+
 ImageResult decode_image(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return ImageError{"empty image data"};
+    if (is_png(bytes)) return decode_png(bytes);
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (data == nullptr) return ImageError{std::string("cannot decode image: ") + stbi_failure_reason()};

@@ -124,11 +124,39 @@ void update_cameras_world(World& w) {
     }
 }
 
+// Images about to be drawn that do not keep their pixels give them up once the backend holds
+// their texture, one at a time (so that a frame showing many new images never holds two copies of
+// them all); the textures of released images that are gone, or hold pixels again, are freed.
+void release_uploaded_pixels(World& w, RenderState& state, const RenderFrame& frame) {
+    auto images = w.get_resource_mut<Assets<Image>>();
+    if (!images || !state.backend) return;
+    // The pictures do not change: the store is not marked changed.
+    Assets<Image>& store = images.bypass_change_detection();
+    std::erase_if(state.released_images, [&](std::uint64_t id) {
+        const Image* img = store.get(id);
+        if (img != nullptr && !img->has_pixels()) return false;
+        state.backend->release_texture(id);
+        return true;
+    });
+    for (const FrameImage& fi : frame.images) {
+        const Image* img = fi.image;
+        if (img == nullptr || img->keep_pixels || img->is_render_target() || !img->has_pixels() || img->empty())
+            continue;
+        if (!state.backend->keep_texture(fi.id, *img)) continue;
+        const auto handle = store.handle(fi.id);
+        if (Image* mut = handle ? store.get_mut(handle) : nullptr) {
+            mut->release_pixels();
+            state.released_images.insert(fi.id);
+        }
+    }
+}
+
 void render_frame_world(World& w) {
     if (!w.has_resource<RenderState>()) return;
     w.resource_mut<RenderState>().bypass_change_detection().atlas.trim();
     RenderFrame frame = extract_frame(w);
     RenderState& state = w.resource_mut<RenderState>().bypass_change_detection();
+    release_uploaded_pixels(w, state, frame);
     if (state.backend) state.backend->render(frame);
     // Forget cached layouts of texts that are gone.
     std::erase_if(state.text_cache, [&](const auto& kv) {
@@ -164,7 +192,9 @@ void register_image_and_font_loaders(App& app) {
         app, {"png"}, [](std::vector<std::uint8_t> bytes, const std::string&) -> std::variant<Image, std::string> {
             auto image = decode_image(bytes);
             if (auto* err = std::get_if<ImageError>(&image)) return std::move(err->reason);
-            return std::get<0>(std::move(image));
+            Image decoded = std::get<0>(std::move(image));
+            decoded.keep_pixels = false;  // the texture is enough once it is on the GPU
+            return decoded;
         });
     register_asset_loader<Font>(
         app, {"ttf", "otf"},

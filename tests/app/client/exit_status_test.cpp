@@ -2,6 +2,7 @@
 // of these cases opens a window.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -41,6 +42,7 @@ TEST(ExitStatus, CommandLineAndConfigurationErrors) {
     dir.write("no-path.yml", "assets:\n  path: ~\n");
     dir.write("no-format.yml", "assets:\n  format: [zip]\n");
     dir.write("no-url.yml", "lobby:\n  base_url: {a: b}\n");
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.zip").c_str(), 0600), 0);  // nobody ever writes to it
     struct Case {
         std::string environment, arguments;
         int status;
@@ -64,6 +66,11 @@ TEST(ExitStatus, CommandLineAndConfigurationErrors) {
         {"KELVA_ASSETS_FORMAT=zip KELVA_ASSETS_PATH=none.zip", "", 101, "Failed to read asset for path none.zip\n",
          false},
         {"KELVA_ASSETS_FORMAT=zip KELVA_ASSETS_PATH=bad-format.yml", "", 101, "Failed to open zip file\n", false},
+        // Not regular files: refused at once rather than waited on (a hang ends in the run's time limit).
+        {"KELVA_ASSETS_FORMAT=zip KELVA_ASSETS_PATH=pipe.zip", "", 101, "Failed to read asset for path pipe.zip\n",
+         false},
+        {"KELVA_ASSETS_FORMAT=zip KELVA_ASSETS_PATH=folder.yml", "", 101, "Failed to read asset for path folder.yml\n",
+         false},
         {"SDL_VIDEODRIVER=none-such", "", 101, "Failed to open the window\n", false},
     };
     for (const auto& c : cases) {

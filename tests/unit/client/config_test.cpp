@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -310,6 +312,79 @@ TEST_F(ConfigTest, SaveFailuresAreReported) {
     std::filesystem::create_directories(dir.path() / "folder.yml");
     ::setenv("KELVA_SETTINGS_FILE", (dir.path() / "folder.yml").c_str(), 1);
     EXPECT_TRUE(client::settings::save_settings({0.5f, 0.5f}));
+}
+
+// Files in the folder of `file`, by name.
+std::vector<std::string> folder_entries(const std::filesystem::path& file) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(ConfigTest, AFailedWriteLeavesTheOldFileWhole) {
+    const std::string old_text = "audio:\n  music: 0.25\n  effects: 0.75\n";
+    struct Case {
+        const char* name;
+        std::size_t fail_after;  // bytes written before the failure
+        int error;               // errno of the failing call; 0: the call writes nothing and reports no error
+        const char* message;
+    } cases[] = {
+        {"disk full half-way", 16, ENOSPC, "No space left on device"},
+        {"disk full at once", 0, ENOSPC, "No space left on device"},
+        {"quota within the first word", 3, EDQUOT, "Disk quota exceeded"},
+        {"nothing written", 5, 0, "Input/output error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir.write("home/Library/Application Support/Kelva/settings.yml", old_text);
+        std::size_t written = 0;
+        const auto failing = [&](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (written >= c.fail_after) {
+                errno = c.error;
+                return c.error == 0 ? 0 : -1;
+            }
+            const ssize_t n = ::write(fd, data, std::min(size, c.fail_after - written));
+            if (n > 0) written += static_cast<std::size_t>(n);
+            return n;
+        };
+        const auto error = client::settings::save_settings({0.5f, 0.5f}, failing);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->message, c.message);
+        EXPECT_EQ(test_support::read_file(file), old_text);
+        EXPECT_EQ(folder_entries(file), std::vector<std::string>{"settings.yml"});  // no temporary file left
+        EXPECT_FLOAT_EQ(load().settings.music, 0.25f);
+    }
+}
+
+TEST_F(ConfigTest, SaveCompletesShortAndInterruptedWrites) {
+    bool interrupted = false;
+    const auto trickle = [&](int fd, const void* data, std::size_t) -> ssize_t {
+        interrupted = !interrupted;
+        if (interrupted) {
+            errno = EINTR;
+            return -1;
+        }
+        return ::write(fd, data, 1);
+    };
+    ASSERT_FALSE(client::settings::save_settings({0.5f, 0.25f}, trickle));
+    EXPECT_EQ(test_support::read_file(default_settings_file()), "audio:\n  music: 0.50\n  effects: 0.25\n");
+    EXPECT_EQ(folder_entries(default_settings_file()), std::vector<std::string>{"settings.yml"});
+}
+
+TEST_F(ConfigTest, SaveReplacesTheFileALinkPointsAtAndKeepsItsPermissions) {
+    const auto target = dir.write("kept/real.yml", "audio:\n  music: 0.10\n");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_directories(default_settings_file().parent_path());
+    std::filesystem::create_symlink(target, default_settings_file());
+    ASSERT_FALSE(client::settings::save_settings({0.5f, 0.5f}));
+    EXPECT_TRUE(std::filesystem::is_symlink(default_settings_file()));
+    EXPECT_EQ(test_support::read_file(target), "audio:\n  music: 0.50\n  effects: 0.50\n");
+    EXPECT_EQ(std::filesystem::status(target).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(folder_entries(target), std::vector<std::string>{"real.yml"});
 }
 
 TEST(ParseNumber, AcceptsNumberTextOnly) {

@@ -3,6 +3,7 @@
 #include "assets/zip_asset_reader.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <thread>
 
@@ -114,6 +115,16 @@ TEST(ZipReaderOpen, MissingOrNonZipArchive) {
     auto opened = ZipFileAssetReader::open(missing);
     ASSERT_TRUE(std::holds_alternative<std::string>(opened));
     EXPECT_EQ(std::get<std::string>(opened), "Failed to read asset for path " + missing);
+
+    // Anything but a regular file is refused without waiting on it.
+    const auto fifo = (dir.path() / "pipe.zip").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directories(dir.path() / "folder.zip");
+    for (const std::string& odd : {fifo, (dir.path() / "folder.zip").string(), std::string("/dev/null")}) {
+        opened = ZipFileAssetReader::open(odd);
+        ASSERT_TRUE(std::holds_alternative<std::string>(opened)) << odd;
+        EXPECT_EQ(std::get<std::string>(opened), "Failed to read asset for path " + odd);
+    }
 
     for (const std::string& junk :
          std::vector<std::string>{"", "not a zip archive at all", std::string("PK\x05\x06", 4)}) {

@@ -73,6 +73,30 @@ TEST(Image, PngRoundTripKeepsPixelsAndRowOrder) {
     EXPECT_EQ(out.pixels(), img.pixels());
 }
 
+TEST(Image, ReleasedPixelsKeepSizeAndRevisionAndComeBackBlankWhenWritten) {
+    auto img = engine::Image::blank(3, 2, engine::Color::white());
+    img.keep_pixels = false;
+    const auto rev = img.revision();
+    img.release_pixels();
+    EXPECT_FALSE(img.has_pixels());
+    EXPECT_TRUE(img.pixels().empty());
+    EXPECT_EQ(img.width(), 3u);
+    EXPECT_EQ(img.height(), 2u);
+    EXPECT_FALSE(img.empty());
+    EXPECT_EQ(img.revision(), rev);
+
+    engine::Image copy;
+    copy = img;
+    EXPECT_FALSE(copy.keep_pixels);
+    EXPECT_FALSE(copy.has_pixels());
+
+    img.pixels_mut()[0] = 7;
+    EXPECT_TRUE(img.has_pixels());
+    EXPECT_GT(img.revision(), rev);
+    EXPECT_EQ(img.pixel(0, 0), (std::array<std::uint8_t, 4>{7, 0, 0, 0}));
+    EXPECT_EQ(img.pixel(2, 1), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+}
+
 TEST(Image, DecodeFailuresCarryAReason) {
     const std::vector<std::uint8_t> garbage{0x89, 'P', 'N', 'G', 1, 2, 3};
     for (const auto& bytes : {std::vector<std::uint8_t>{}, garbage}) {

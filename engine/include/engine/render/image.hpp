@@ -33,12 +33,24 @@ public:
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
     bool empty() const { return width_ == 0 || height_ == 0; }
-    // Tightly packed RGBA8, top row first.
+    // Tightly packed RGBA8, top row first; empty once the pixels were released.
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-    // Writable pixels; bumps the revision so the renderer uploads them again.
+    // Writable pixels; bumps the revision so the renderer uploads them again. Of a released image
+    // they come back blank (transparent): the old picture lives only on the GPU.
     std::vector<std::uint8_t>& pixels_mut();
-    // RGBA bytes of one pixel (x from the left, y from the top); must be inside.
+    // RGBA bytes of one pixel (x from the left, y from the top); must be inside, and the image
+    // must hold its pixels.
     std::array<std::uint8_t, 4> pixel(std::uint32_t x, std::uint32_t y) const;
+
+    // Whether the CPU pixels stay once a drawing backend holds the picture as a texture. When
+    // false the renderer releases them after the upload (the texture is then the only copy, kept
+    // for as long as the image lives). Images decoded from files do not keep them; images made in
+    // code do.
+    bool keep_pixels = true;
+    // False once the pixels were released: size, sampler and revision stay, pixels() is empty.
+    bool has_pixels() const { return pixels_.size() == std::size_t{width_} * height_ * 4; }
+    // Frees the CPU pixels without moving the revision (the picture itself is unchanged).
+    void release_pixels();
 
     // Whether cameras may render into the image. A render target's picture lives on the GPU:
     // its CPU pixels are only the blank it starts with.
@@ -64,7 +76,8 @@ struct ImageError {
 };
 using ImageResult = std::variant<Image, ImageError>;
 
-// Decodes PNG (or any format stb_image reads) bytes into an RGBA8 sRGB image.
+// Decodes PNG bytes (through libspng; other formats stb_image reads through it) into an RGBA8 sRGB
+// image.
 ImageResult decode_image(std::span<const std::uint8_t> bytes);
 // Encodes an image as PNG bytes; empty on failure.
 std::vector<std::uint8_t> encode_png(const Image& image);

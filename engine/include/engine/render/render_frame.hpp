@@ -115,6 +115,12 @@ public:
                                                                         std::uint32_t& height) = 0;
     // Whether this backend really draws (false for the null backend).
     virtual bool draws() const = 0;
+    // Makes sure the backend holds image `id` as a texture at the image's revision (uploading it
+    // now if need be) and keeps that texture from now on until release_texture(id), drawn or not,
+    // so that the image's CPU pixels may go. False when it cannot (the null backend holds none).
+    virtual bool keep_texture(std::uint64_t /*id*/, const Image& /*image*/) { return false; }
+    // Frees the texture of image `id` (the image is gone, or holds its pixels again).
+    virtual void release_texture(std::uint64_t /*id*/) {}
 };
 
 }  // namespace engine

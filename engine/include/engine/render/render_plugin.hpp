@@ -4,7 +4,8 @@
 //
 // Frame model:
 //   PostUpdate: add_render_defaults -> propagate_transforms -> propagate_visibility -> update_cameras
-//   Last:       render_frame (extract every active camera in order, draw, clear gizmo lines)
+//   Last:       render_frame (extract every active camera in order, hand the backend the images
+//               that do not keep their CPU pixels and release those, draw, clear gizmo lines)
 // Drawables: Sprite, Mesh2d (+ MeshMaterial2d), Text2d, gizmo lines, UiDrawList items.
 // Within a camera, world drawables are drawn by ascending global z; at equal z sprites come
 // before meshes and meshes before texts, each kind in query (insertion) order; gizmo lines come
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/app.hpp"
 #include "engine/core/asset.hpp"
@@ -47,6 +49,8 @@ struct RenderState {
         TextLayout layout;
     };
     std::unordered_map<std::uint64_t, CachedText> text_cache;  // by entity bits
+    // Images whose CPU pixels were released: the backend's texture is their only copy.
+    std::unordered_set<std::uint64_t> released_images;
 };
 
 // Registers the render stores, the loaders of images and fonts, and the render systems.
@@ -55,7 +59,8 @@ struct RenderPlugin : Plugin {
 };
 
 // Registers the asset loaders of the renderer's types (RenderPlugin calls it): "png" -> Image
-// (RGBA8 sRGB), "ttf" and "otf" -> Font (a variable font at its default instance).
+// (RGBA8 sRGB; not keeping its pixels once a drawing backend holds them, see Image::keep_pixels),
+// "ttf" and "otf" -> Font (a variable font at its default instance).
 void register_image_and_font_loaders(App& app);
 
 // Systems (registered by RenderPlugin; public for tests that run them alone).

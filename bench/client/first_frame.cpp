@@ -1,0 +1,94 @@
+// The client's start-up as a whole process: the client library started as the executable starts
+// it (".env", the configuration, the application), run until the pre-login screen has been
+// drawn and presented once, then ended at once (the tear-down is not part of the start-up).
+// Time it from outside over several runs, from the worktree (the default asset path is
+// ./assets), with SDL_VIDEODRIVER=offscreen for a machine without a display; the printed line
+// gives the resident memory at that frame and at its peak.
+//
+// With the argument "all-textures" it then draws every texture of the pack once, small, on a
+// further frame before it ends: the memory of a game in which every image has been on screen.
+
+#include <cstdio>
+#include <cstdlib>
+#include <engine/core/commands.hpp>
+#include <engine/core/state.hpp>
+#include <engine/render/render_plugin.hpp>
+#include <engine/render/sprite.hpp>
+#include <engine/render/visibility.hpp>
+#include <fstream>
+#include <string>
+
+#include "assets/texture.hpp"
+#include "dotenv.hpp"
+#include "game_state.hpp"
+#include "lib.hpp"
+#include "ui/mod.hpp"
+
+namespace {
+
+using client::game_state::GameState;
+
+// Frames drawn so far, and whether every texture is to be drawn before the end.
+struct FrameCount {
+    int value = 0;
+    bool all_textures = false;
+    int textures_from = 0;  // the frame that spawned the texture sprites
+};
+
+// One small sprite per texture of the pack, on the user-interface layer the client's camera draws.
+void spawn_every_texture(engine::World& world) {
+    const auto& textures = world.resource<client::assets::texture::TextureAssets>();
+    engine::Commands commands(world);
+    float x = -600.0f;
+    for (const auto& file : client::assets::texture::TextureAssets::files()) {
+        engine::Sprite sprite = engine::Sprite::from_image(textures.*file.member);
+        sprite.custom_size = engine::Vec2{16, 16};
+        commands.spawn(sprite, engine::Transform::from_xyz(x, 0, 0), engine::RenderLayers::layer(client::ui::UI_LAYER));
+        x += 20.0f;
+    }
+    world.flush_commands();
+}
+
+// Counts the frame; ends the run once a frame of the pre-login screen has been drawn (and, with
+// every texture asked for, once a further frame has drawn them all).
+void exit_after_first_pre_login_frame(engine::SystemContext& cx) {
+    auto& world = cx.world();
+    auto& count = world.resource_mut<FrameCount>().bypass_change_detection();
+    ++count.value;
+    if (world.resource<engine::State<GameState>>().current != GameState::PreAuthentication) return;
+    if (!count.all_textures || (count.textures_from != 0 && count.value > count.textures_from + 1)) {
+        cx.exit(engine::AppExit::success());
+    } else if (count.textures_from == 0) {
+        spawn_every_texture(world);
+        count.textures_from = count.value;
+    }
+}
+
+// "VmRSS ... VmHWM ..." of this process, in kB.
+std::string resident_memory() {
+    std::ifstream status("/proc/self/status");
+    std::string line, out;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0 || line.rfind("VmHWM:", 0) == 0) out += line + " ";
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    client::dotenv::load();
+    auto built = client::build_app(std::nullopt);
+    if (auto* error = std::get_if<client::ConfigError>(&built)) {
+        std::fprintf(stderr, "Error: %s\n", error->debug_string().c_str());
+        return 1;
+    }
+    auto& app = *std::get<std::unique_ptr<engine::App>>(built);
+    app.insert_resource(FrameCount{.all_textures = argc > 1 && std::string(argv[1]) == "all-textures"});
+    app.add_system<exit_after_first_pre_login_frame>(engine::Phase::Last).after(engine::render_frame);
+    const auto exit = app.run();
+    std::printf("first pre-login frame drawn after %d frames; %s\n", app.world().resource<FrameCount>().value,
+                resident_memory().c_str());
+    std::fflush(stdout);
+    std::_Exit(exit.code);
+}
