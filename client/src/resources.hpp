@@ -14,6 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "assets/theme.hpp"
 #include "config_error.hpp"
@@ -113,16 +114,84 @@ struct ServerLocation {
     bool operator==(const ServerLocation&) const = default;
 };
 
-// What the sign-in or registration form holds; the game-server login sends `username`.
+// What the sign-in or registration form holds; the game-server login sends `username`. The password
+// is emptied after every outcome of a sign-in or registration.
 struct LoginCredentials {
     std::string username;
     std::string password;
 };
 
+// The bearer token of the signed-in player; every lobby request sends it.
+struct LobbyToken {
+    std::string token;
+};
+
+// The signed-in player's user id; all-zero before the first sign-in.
+struct OwnUserId {
+    Uuid id;
+};
+
+// How a lobby's game is played; written "playground" or "tournament".
+enum class LobbyMode : std::uint8_t {
+    Playground = 0,
+    Tournament = 1,
+};
+
+// The rules of a lobby's game.
+struct LobbySettings {
+    LobbyMode mode = LobbyMode::Playground;
+    std::uint8_t teams = 2;
+    std::uint8_t min_players_per_team = 1;
+    std::uint16_t starbase_build_minutes = 30;
+    bool operator==(const LobbySettings&) const = default;
+};
+
+// One player of a lobby.
+struct LobbyPlayer {
+    Uuid user_id;
+    std::string username;
+    bool operator==(const LobbyPlayer&) const = default;
+};
+
+// The game server a lobby plays on and the token its login carries.
+struct GameServer {
+    std::string host;
+    std::uint16_t port = 0;
+    std::string game_token;
+    bool operator==(const GameServer&) const = default;
+};
+
+// One entry of the lobby list, also the answer to a create.
+struct Lobby {
+    Uuid lobby_id;
+    std::string name;
+    Uuid owner_id;
+    std::vector<LobbyPlayer> players;
+    std::optional<GameServer> game_server;
+    bool has_password = false;
+    bool is_active = false;
+    bool waiting_for_game_server = false;
+    LobbySettings settings;
+    bool operator==(const Lobby&) const = default;
+};
+
+// The lobby list as last received, in the order received.
+struct Lobbies {
+    std::vector<Lobby> lobbies;
+};
+
 // The lobby the player is in, as last learned from the lobby service; `lobby_id` is empty outside
-// a lobby and decides where a failed game-server connection falls back to.
+// a lobby and decides where a failed game-server connection falls back to. `game_server` is taken
+// out when it is handed to the connection.
 struct LobbyContext {
     std::optional<Uuid> lobby_id;
+    std::string name;
+    Uuid owner_id;
+    std::vector<LobbyPlayer> players;
+    std::optional<GameServer> game_server;
+    LobbySettings settings;
+    bool waiting_for_game_server = false;
+    bool operator==(const LobbyContext&) const = default;
 };
 
 // Server messages by network id, the last one of the frame per id.

@@ -11,6 +11,8 @@
 #include "ecs/faction_selection/mod.hpp"
 #include "ecs/game/mod.hpp"
 #include "ecs/input.hpp"
+#include "ecs/lobby/mod.hpp"
+#include "ecs/login/mod.hpp"
 #include "ecs/messages.hpp"
 #include "ecs/music.hpp"
 #include "ecs/perf_indicator.hpp"
@@ -45,6 +47,8 @@ void ClientPlugin(engine::App& app) {
     app.add_plugin(input::InputPlugin);
     app.add_plugin(music::MusicPlugin);
     app.add_plugin(settings::SettingsPlugin);
+    app.add_plugin(login::LoginPlugin);
+    app.add_plugin(lobby::LobbyPlugin);
     app.add_plugin(faction_selection::FactionPlugin);
     app.add_plugin(messages::MessagesPlugin);
     app.add_plugin(ship_selection::ShipSelectionPlugin);

@@ -38,6 +38,15 @@ const std::string& answer_url(const HttpAnswer& answer) {
     return std::visit([](const auto& a) -> const std::string& { return a.url; }, answer);
 }
 
+HttpRequestId answer_id(const HttpAnswer& answer) {
+    return std::visit([](const auto& a) { return a.id; }, answer);
+}
+
+HttpRequestId next_http_request_id() {
+    static std::atomic<HttpRequestId> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 HttpRequestBuilder::HttpRequestBuilder(HttpMethod method, std::string url) {
     request_.method = method;
     request_.url = std::move(url);
@@ -95,7 +104,9 @@ std::optional<std::string> request_problem(const HttpRequest& request) {
 
 std::variant<HttpRequest, HttpBuildError> HttpRequestBuilder::build() const {
     if (auto problem = request_problem(request_)) return HttpBuildError{std::move(*problem)};
-    return request_;
+    HttpRequest request = request_;
+    request.id = next_http_request_id();
+    return request;
 }
 
 HttpClientConfig HttpClientConfig::from_environment() {
@@ -221,7 +232,7 @@ struct HttpClient::Impl {
 
     void start(HttpRequest request) {
         if (auto problem = request_problem(request)) {
-            answer(HttpTransportError{request.url, "invalid request: " + *problem});
+            answer(HttpTransportError{request.url, "invalid request: " + *problem, request.id});
             return;
         }
         Transfer& t = running.emplace_back();
@@ -229,7 +240,7 @@ struct HttpClient::Impl {
         t.max_body = config.max_response_bytes;
         t.easy = curl_easy_init();
         if (t.easy == nullptr) {
-            answer(HttpTransportError{t.request.url, "cannot create transfer"});
+            answer(HttpTransportError{t.request.url, "cannot create transfer", t.request.id});
             running.pop_back();
             return;
         }
@@ -287,7 +298,7 @@ struct HttpClient::Impl {
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.header_list);
 
         if (curl_multi_add_handle(multi, e) != CURLM_OK) {
-            answer(HttpTransportError{t.request.url, "cannot start transfer"});
+            answer(HttpTransportError{t.request.url, "cannot start transfer", t.request.id});
             running.pop_back();
         }
     }
@@ -304,14 +315,15 @@ struct HttpClient::Impl {
                 long status = 0;
                 curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
                 answer(HttpResponse{t->request.url, static_cast<std::uint16_t>(status), std::move(t->reason),
-                                    std::move(t->body)});
+                                    std::move(t->body), t->request.id});
             } else if (t->too_large || code == CURLE_FILESIZE_EXCEEDED) {
                 answer(HttpTransportError{
-                    t->request.url, "response larger than " + std::to_string(config.max_response_bytes) + " bytes"});
+                    t->request.url, "response larger than " + std::to_string(config.max_response_bytes) + " bytes",
+                    t->request.id});
             } else {
                 std::string text = curl_easy_strerror(code);
                 if (t->error[0] != '\0') text += std::string(": ") + t->error;
-                answer(HttpTransportError{t->request.url, std::move(text)});
+                answer(HttpTransportError{t->request.url, std::move(text), t->request.id});
             }
             running.remove_if([t](const Transfer& x) { return &x == t; });
         }
@@ -323,13 +335,16 @@ HttpClient::~HttpClient() = default;
 HttpClient::HttpClient(HttpClient&&) noexcept = default;
 HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 
-void HttpClient::send(HttpRequest request) {
+HttpRequestId HttpClient::send(HttpRequest request) {
+    if (request.id == 0) request.id = next_http_request_id();
+    const HttpRequestId id = request.id;
     impl_->pending.fetch_add(1);
     {
         std::lock_guard lock(impl_->mutex);
         impl_->incoming.push_back(std::move(request));
     }
     curl_multi_wakeup(impl_->multi);
+    return id;
 }
 
 std::vector<HttpAnswer> HttpClient::poll() {

@@ -8,6 +8,7 @@
 #include <engine/ui/text.hpp>
 
 #include "assets/font.hpp"
+#include "ecs/login/preauth_ui.hpp"
 #include "ecs/perf_indicator.hpp"
 #include "ecs/settings.hpp"
 #include "resources.hpp"
@@ -25,6 +26,10 @@ struct ShellClient : HeadlessClient {
         ::setenv("KELVA_ASSETS_PATH", KELVA_ASSET_ROOT, 1);
         ASSERT_TRUE(start());
         ASSERT_TRUE(run_until_state(GameState::PreAuthentication));
+        // The tests build their own widgets on the start screen: the pre-login screen goes first.
+        for (auto e :
+             app->world().query<engine::Entity>(engine::With<client::ecs::login::preauth_ui::PreLoginUi>{}).entities())
+            app->world().despawn(e);
     }
     engine::World& world() { return app->world(); }
     std::vector<engine::Entity> named(const std::string& name) {

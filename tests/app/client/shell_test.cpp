@@ -14,6 +14,7 @@
 #include "assets/audio.hpp"
 #include "assets/font.hpp"
 #include "components.hpp"
+#include "ecs/login/preauth_ui.hpp"
 #include "ecs/messages.hpp"
 #include "ecs/music.hpp"
 #include "ecs/perf_indicator.hpp"
@@ -36,6 +37,10 @@ struct ShellClient : HeadlessClient {
         ::setenv("KELVA_ASSETS_PATH", kAssetRoot.c_str(), 1);
         EXPECT_TRUE(start());
         EXPECT_TRUE(run_until_state(GameState::PreAuthentication));
+        // The tests build their own widgets on the start screen: the pre-login screen goes first.
+        for (auto e :
+             app->world().query<engine::Entity>(engine::With<client::ecs::login::preauth_ui::PreLoginUi>{}).entities())
+            app->world().despawn(e);
     }
     engine::World& world() { return app->world(); }
     const client::assets::theme::Theme& theme() { return world().resource<client::assets::theme::Theme>(); }

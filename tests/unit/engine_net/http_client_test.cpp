@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "engine/net/http.hpp"
@@ -286,6 +287,45 @@ TEST_F(HttpClientTest, ThousandRequestsInFlightGetOneAnswerEach) {
     EXPECT_TRUE(std::all_of(per_url.begin(), per_url.end(), [](const auto& kv) { return kv.second == 1; }));
     EXPECT_TRUE(test_support::receive_within([&] { return client.poll(); }, std::chrono::milliseconds(50)).empty());
     EXPECT_EQ(client.pending(), 0u);
+}
+
+// Answers finish out of order; each carries the id and the URL of the request that asked for it, also when
+// several requests share one URL and when the request never reached the network.
+TEST_F(HttpClientTest, EveryAnswerCarriesTheIdOfItsRequest) {
+    ScriptedAnswer slow = ScriptedAnswer::respond(200, "slow");
+    slow.delay = std::chrono::milliseconds(300);
+    service_->script_once(LobbyRoute::ListLobbies, slow);
+    service_->script(LobbyRoute::ListLobbies, ScriptedAnswer::respond(200, "fast"));
+    const std::string url = service_->base_url() + "/game-client/v1/lobbies";
+    HttpClient client(plain_config());
+    const HttpRequest first = request(HttpMethod::Get, url);
+    const HttpRequestId first_id = client.send(first);
+    EXPECT_EQ(first_id, first.id);
+    ASSERT_TRUE(service_->wait_for_requests(1, std::chrono::seconds(5)));
+    const HttpRequestId second_id = client.send(request(HttpMethod::Get, url));
+    HttpRequest unbuilt{HttpMethod::Get, url, {}, {}};  // never went through the builder: the client gives an id
+    const HttpRequestId third_id = client.send(unbuilt);
+    const HttpRequestId refused_id = client.send(HttpRequest{HttpMethod::Get, "ftp://x", {}, {}});
+    const std::set<HttpRequestId> ids = {first_id, second_id, third_id, refused_id};
+    EXPECT_EQ(ids.size(), 4u);
+    EXPECT_EQ(ids.count(0), 0u);
+
+    auto answers = wait_answers(client, 4);
+    ASSERT_EQ(answers.size(), 4u);
+    std::map<HttpRequestId, std::string> bodies;
+    for (const auto& a : answers) {
+        if (const auto* r = std::get_if<HttpResponse>(&a)) {
+            EXPECT_EQ(r->url, url);
+            bodies[r->id] = std::string(r->text());
+        } else {
+            EXPECT_EQ(answer_id(a), refused_id);
+            EXPECT_EQ(answer_url(a), "ftp://x");
+        }
+    }
+    EXPECT_EQ(bodies[first_id], "slow");
+    EXPECT_EQ(bodies[second_id], "fast");
+    EXPECT_EQ(bodies[third_id], "fast");
+    EXPECT_EQ(answer_id(answers.back()), first_id);  // the slow first request finished last
 }
 
 // Requests still held by the service, or not yet started, must not keep the client from going away.

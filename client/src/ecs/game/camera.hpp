@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <engine/core/app.hpp>
+#include <engine/core/math.hpp>
 #include <engine/render/camera.hpp>
-#include <engine/render/math.hpp>
 
 namespace client::ecs::game {
 

@@ -360,14 +360,11 @@ void handle(engine::SystemContext& cx) {
     }
 }
 
-void ControlPlugin::build(engine::App& app) {
-    app.add_system(engine::Phase::Update, handle_click, "handle_click")
-        .run_if(game_state::run_in_game_state(GameState::Game));
-    app.add_system(engine::Phase::Update, handle_scroll_speed, "handle_scroll_speed")
-        .run_if(game_state::run_in_game_state(GameState::Game));
-    app.add_system(engine::Phase::Update, forget_stale_request, "forget_stale_request")
-        .run_if(game_state::run_in_game_state(GameState::Game));
-    app.add_system(engine::Phase::Update, handle, "handle").run_if(game_state::run_in_game_state(GameState::Game));
+void ControlPlugin(engine::App& app) {
+    app.add_system<handle_click>(engine::Phase::Update).run_if(game_state::run_in_game_state(GameState::Game));
+    app.add_system<handle_scroll_speed>(engine::Phase::Update).run_if(game_state::run_in_game_state(GameState::Game));
+    app.add_system<forget_stale_request>(engine::Phase::Update).run_if(game_state::run_in_game_state(GameState::Game));
+    app.add_system<handle>(engine::Phase::Update).run_if(game_state::run_in_game_state(GameState::Game));
     app.insert_resource(RequestedSpeed{});
 }
 

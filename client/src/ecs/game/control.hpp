@@ -5,9 +5,9 @@
 
 #include <engine/core/app.hpp>
 #include <engine/core/entity.hpp>
+#include <engine/core/math.hpp>
 #include <engine/core/world.hpp>
 #include <engine/render/camera.hpp>
-#include <engine/render/math.hpp>
 #include <engine/render/transform.hpp>
 #include <engine/window/window.hpp>
 #include <optional>
@@ -59,9 +59,6 @@ void forget_stale_request(engine::SystemContext& cx);
 // Update, in Game: the key table.
 void handle(engine::SystemContext& cx);
 
-class ControlPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void ControlPlugin(engine::App& app);
 
 }  // namespace client::ecs::game::control

@@ -229,16 +229,13 @@ void draw_lock_curve(engine::SystemContext& cx) {
     }
 }
 
-void LockPlugin::build(engine::App& app) {
+void LockPlugin(engine::App& app) {
     app.world().init_resource<engine::GizmoStore>();
     app.insert_resource(LockTarget{});
-    app.add_system(engine::Phase::Startup, configure_lock_gizmos, "configure_lock_gizmos");
-    app.add_system(engine::Phase::Update, handle_lock_input, "handle_lock_input")
-        .run_if(game_state::run_in_game_state(GameState::Game));
-    app.add_system(engine::Phase::Update, update_lock, "update_lock")
-        .run_if(game_state::run_in_game_state(GameState::Game));
-    app.add_system(engine::Phase::Update, draw_lock_curve, "draw_lock_curve")
-        .run_if(game_state::run_in_game_state(GameState::Game));
+    app.add_system<configure_lock_gizmos>(engine::Phase::Startup);
+    app.add_system<handle_lock_input>(engine::Phase::Update).run_if(game_state::run_in_game_state(GameState::Game));
+    app.add_system<update_lock>(engine::Phase::Update).run_if(game_state::run_in_game_state(GameState::Game));
+    app.add_system<draw_lock_curve>(engine::Phase::Update).run_if(game_state::run_in_game_state(GameState::Game));
 }
 
 }  // namespace client::ecs::game::lock

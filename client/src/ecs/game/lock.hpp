@@ -5,8 +5,8 @@
 
 #include <engine/core/app.hpp>
 #include <engine/core/entity.hpp>
+#include <engine/core/math.hpp>
 #include <engine/core/query.hpp>
-#include <engine/render/math.hpp>
 #include <optional>
 
 namespace client::ecs::game::lock {
@@ -46,9 +46,6 @@ void update_lock(engine::SystemContext& cx);
 // Update, in Game: the dashed curve from the ship to the target.
 void draw_lock_curve(engine::SystemContext& cx);
 
-class LockPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void LockPlugin(engine::App& app);
 
 }  // namespace client::ecs::game::lock

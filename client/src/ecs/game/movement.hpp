@@ -3,7 +3,7 @@
 // on the own ship, and the looping engine sound whose loudness follows the own ship's speed.
 
 #include <engine/core/app.hpp>
-#include <engine/render/math.hpp>
+#include <engine/core/math.hpp>
 
 namespace client::ecs::game::movement {
 

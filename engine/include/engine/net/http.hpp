@@ -25,6 +25,12 @@ struct HttpHeader {
     bool operator==(const HttpHeader&) const = default;
 };
 
+/// Tells one request from every other of the process; its answer carries the same id. 0 is no id.
+using HttpRequestId = std::uint64_t;
+
+/// A fresh id, unique within the process, never 0.
+HttpRequestId next_http_request_id();
+
 /// One request. The header list replaces every default header: beyond these only what HTTP itself needs
 /// (Host, Content-Length) goes on the wire.
 struct HttpRequest {
@@ -32,6 +38,8 @@ struct HttpRequest {
     std::string url;
     std::vector<HttpHeader> headers;
     std::vector<std::uint8_t> body;
+    /// Given by `HttpRequestBuilder::build`; a request sent with 0 gets a fresh one from `HttpClient::send`.
+    HttpRequestId id = 0;
 };
 
 /// Why a request could not be built.
@@ -48,19 +56,21 @@ public:
     HttpRequestBuilder& header(std::string name, std::string value);
     /// Sets the body bytes (copied).
     HttpRequestBuilder& body(std::string_view bytes);
-    /// Gives the request, or the reason it is not valid.
+    /// Gives the request with a fresh id, or the reason it is not valid.
     std::variant<HttpRequest, HttpBuildError> build() const;
 
 private:
     HttpRequest request_;
 };
 
-/// A finished exchange: the URL as requested, the status code and reason phrase of the status line, the body.
+/// A finished exchange: the id and URL of its request, the status code and reason phrase of the status line,
+/// the body.
 struct HttpResponse {
     std::string url;
     std::uint16_t status = 0;
     std::string reason;
     std::vector<std::uint8_t> body;
+    HttpRequestId id = 0;
     /// The body viewed as text.
     std::string_view text() const { return {reinterpret_cast<const char*>(body.data()), body.size()}; }
 };
@@ -69,12 +79,15 @@ struct HttpResponse {
 struct HttpTransportError {
     std::string url;
     std::string text;
+    HttpRequestId id = 0;
 };
 
 using HttpAnswer = std::variant<HttpResponse, HttpTransportError>;
 
 /// The URL an answer belongs to.
 const std::string& answer_url(const HttpAnswer& answer);
+/// The id of the request an answer belongs to.
+HttpRequestId answer_id(const HttpAnswer& answer);
 
 struct HttpClientConfig {
     /// Larger bodies end the transfer with a transport error.
@@ -101,8 +114,8 @@ public:
     HttpClient(HttpClient&&) noexcept;
     HttpClient& operator=(HttpClient&&) noexcept;
 
-    /// Queues a request; never blocks. Its answer arrives through `poll`.
-    void send(HttpRequest request);
+    /// Queues a request; never blocks. Its answer arrives through `poll`; returns the request's id.
+    HttpRequestId send(HttpRequest request);
     /// Every answer finished since the last call, in the order the transfers finished; never blocks.
     std::vector<HttpAnswer> poll();
     /// Requests sent whose answers have not yet been taken by `poll`.

@@ -40,26 +40,24 @@ void despawn_ui(engine::SystemContext& cx) {
     for (const engine::Entity e : doomed) commands.despawn(e);
 }
 
-void HudPlugin::build(engine::App& app) {
+void HudPlugin(engine::App& app) {
     namespace sd = shipstatus_display;
     app.init_resource<TeamListGridMap>();
-    app.on_enter(GameState::Game, spawn_ui, "spawn_ui");
-    app.on_exit(GameState::Game, despawn_ui, "despawn_ui");
+    app.on_enter<spawn_ui>(GameState::Game);
+    app.on_exit<despawn_ui>(GameState::Game);
     const auto in_game = [] { return game_state::run_in_game_state(GameState::Game); };
-    app.add_system(engine::Phase::Update, sd::on_resize_ring, "on_resize_ring").run_if(in_game());
-    app.add_system(engine::Phase::Update, teamlist::update_team_list_content, "update_team_list_content")
-        .run_if(in_game());
-    app.add_system(engine::Phase::Update, teamlist::update_team_list_visibility, "update_team_list_visibility")
-        .run_if(in_game());
-    app.add_system(engine::Phase::Update, teamlist::scroll_team_list, "scroll_team_list").run_if(in_game());
-    app.add_system(engine::Phase::Update, refit::update_refit_visibility, "update_refit_visibility").run_if(in_game());
-    app.add_system(engine::Phase::Update, sd::update_shield, "update_shield").run_if(in_game());
-    app.add_system(engine::Phase::Update, sd::update_hull, "update_hull").run_if(in_game());
-    app.add_system(engine::Phase::Update, sd::update_reactor_heat, "update_reactor_heat").run_if(in_game());
-    app.add_system(engine::Phase::Update, sd::update_phaser_heat, "update_phaser_heat").run_if(in_game());
-    app.add_system(engine::Phase::Update, sd::update_torpedo_heat, "update_torpedo_heat").run_if(in_game());
-    app.add_system(engine::Phase::Update, sd::update_speed, "update_speed").run_if(in_game());
-    app.add_system(engine::Phase::Update, sd::update_energy, "update_energy").run_if(in_game());
+    app.add_system<sd::on_resize_ring>(engine::Phase::Update).run_if(in_game());
+    app.add_system<teamlist::update_team_list_content>(engine::Phase::Update).run_if(in_game());
+    app.add_system<teamlist::update_team_list_visibility>(engine::Phase::Update).run_if(in_game());
+    app.add_system<teamlist::scroll_team_list>(engine::Phase::Update).run_if(in_game());
+    app.add_system<refit::update_refit_visibility>(engine::Phase::Update).run_if(in_game());
+    app.add_system<sd::update_shield>(engine::Phase::Update).run_if(in_game());
+    app.add_system<sd::update_hull>(engine::Phase::Update).run_if(in_game());
+    app.add_system<sd::update_reactor_heat>(engine::Phase::Update).run_if(in_game());
+    app.add_system<sd::update_phaser_heat>(engine::Phase::Update).run_if(in_game());
+    app.add_system<sd::update_torpedo_heat>(engine::Phase::Update).run_if(in_game());
+    app.add_system<sd::update_speed>(engine::Phase::Update).run_if(in_game());
+    app.add_system<sd::update_energy>(engine::Phase::Update).run_if(in_game());
 }
 
 }  // namespace client::ecs::game::hud

@@ -29,9 +29,6 @@ void spawn_ui(engine::SystemContext& cx);
 // On leaving Game: every HudElement with its descendants.
 void despawn_ui(engine::SystemContext& cx);
 
-class HudPlugin : public engine::Plugin {
-public:
-    void build(engine::App& app) override;
-};
+void HudPlugin(engine::App& app);
 
 }  // namespace client::ecs::game::hud
