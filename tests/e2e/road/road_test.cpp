@@ -134,10 +134,11 @@ TEST_F(Road, TheGameServerGoneInTheGameReturnsToTheLobby) {
     game->stop();             // as if killed: no goodbye, the connection times out
     lobby->end_local_game();  // and the service no longer names it
     EXPECT_TRUE(wait_log("lost connection in state Game", std::chrono::seconds(60)));
+    wait_screen("connection_lost", [&](const Shot& s) { return s.count(colours.error, 10) > 20; });
     // Back in the lobby, which is polled again; the lobby screen answers input.
     wait_request(LobbyRoute::PollLobby, polls + 1);
     in_lobby_screen("lobby_again");
-    tab_until("lobby_focus", [&](const Shot& s) { return any_focus(s); });
+    tab_until("lobby_focus", [&](const Shot& s) { return !s.runs(187, {colours.focus}).empty(); });
     close_and_expect_clean_exit();
 }
 
