@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "game_world.hpp"
+#include "app/game_view/game_world.hpp"
 
 namespace {
 
@@ -42,7 +42,7 @@ void frame(benchmark::State& state, bool window) {
     std::optional<client::Backends> backends;
     if (window) {
         backends = client::Backends{};
-        backends->window = engine::WindowBackendKind::Sdl;
+        backends->window = engine::sdl_window_backend();
         backends->audio = engine::AudioPlugin::Device::Null;
     }
     GameWorld g(backends);

@@ -57,7 +57,7 @@ public:
     bool end_object() override { return close(); }
     bool end_array() override { return close(); }
     bool key(string_t& k) override {
-        stack_.back()->members.emplace_back(std::move(k), Value{});
+        stack_.back()->keys.push_back(std::move(k));
         return true;
     }
     // nlohmann's own message quotes the bytes last read, which may be part of a secret: only the position.
@@ -73,9 +73,7 @@ private:
     // The slot the next value goes into.
     Value* slot() {
         if (stack_.empty()) return &root;
-        Value* top = stack_.back();
-        if (top->kind == Value::Kind::Array) return &top->items.emplace_back();
-        return &top->members.back().second;
+        return &stack_.back()->items.emplace_back();
     }
     bool put(Value v) {
         *slot() = std::move(v);
@@ -191,7 +189,9 @@ Error read_struct(const Value& v, std::string_view expected, std::span<const Fie
     }
     if (v.kind != Value::Kind::Object) return invalid_type(v, expected);
     std::vector<bool> seen(fields.size(), false);
-    for (const auto& [key, value] : v.members) {
+    for (std::size_t m = 0; m < v.keys.size(); ++m) {
+        const std::string& key = v.keys[m];
+        const Value& value = v.items[m];
         std::size_t i = 0;
         while (i < fields.size() && fields[i].name != key) ++i;
         if (i == fields.size()) continue;  // not a member of this type

@@ -24,8 +24,8 @@ struct Value {
     std::uint64_t unsigned_value = 0;
     std::int64_t signed_value = 0;
     std::string string;
-    std::vector<Value> items;                            // Array
-    std::vector<std::pair<std::string, Value>> members;  // Object, in document order, duplicates kept
+    std::vector<Value> items;       // Array elements; Object member values
+    std::vector<std::string> keys;  // Object member keys, beside `items`, in document order, duplicates kept
 };
 
 // Nesting deeper than this is refused.

@@ -63,6 +63,8 @@ std::variant<std::unique_ptr<FakeGameServer>, std::string> FakeGameServer::start
     h.tick = [self] { self->on_tick(); };
     auto started = QuicTestServer::start(q, std::move(h));
     if (auto* e = std::get_if<std::string>(&started)) return *e;
+    // The server's thread already ticks: publish the transport under the lock on_tick takes.
+    std::lock_guard lock(s->mutex_);
     s->quic_ = std::get<std::unique_ptr<QuicTestServer>>(std::move(started));
     return s;
 }
@@ -182,6 +184,7 @@ void FakeGameServer::on_tick() {
     std::vector<std::pair<PeerId, sp::ServerPackets>> out;
     {
         std::lock_guard lock(mutex_);
+        if (!quic_) return;
         ++tick_count_;
         if (arena_) {
             arena_->step();

@@ -136,6 +136,9 @@ void FakeLobbyService::handle(LobbyRoute route, const httplib::Request& q, httpl
         }
         if (a.kind == ScriptedAnswer::Kind::NoAnswer) {
             changed_.wait(lock, [this] { return stopping_; });
+        } else if (a.kind == ScriptedAnswer::Kind::Held) {
+            changed_.wait(lock, [this] { return stopping_ || releases_ > 0; });
+            if (releases_ > 0) --releases_;
         } else if (a.delay.count() > 0) {
             changed_.wait_for(lock, a.delay, [this] { return stopping_; });
         }
@@ -243,6 +246,12 @@ std::vector<RecordedRequest> FakeLobbyService::requests() const {
 bool FakeLobbyService::wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+}
+
+void FakeLobbyService::release_held() {
+    std::lock_guard lock(mutex_);
+    ++releases_;
+    changed_.notify_all();
 }
 
 void FakeLobbyService::stop() {

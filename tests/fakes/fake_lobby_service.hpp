@@ -35,6 +35,7 @@ struct ScriptedAnswer {
     enum class Kind : std::uint8_t {
         Respond,          // answer with status, headers and body after `delay`
         NoAnswer,         // hold the request without answering until the service stops
+        Held,             // hold the request until `release_held` lets it answer (status, body) or the service stops
         CloseConnection,  // send the status line and headers, then close the socket before the body
     };
     Kind kind = Kind::Respond;
@@ -54,6 +55,11 @@ struct ScriptedAnswer {
     static ScriptedAnswer no_answer() {
         ScriptedAnswer a;
         a.kind = Kind::NoAnswer;
+        return a;
+    }
+    static ScriptedAnswer held(int status, std::string body = {}) {
+        ScriptedAnswer a = respond(status, std::move(body));
+        a.kind = Kind::Held;
         return a;
     }
     static ScriptedAnswer close_connection() {
@@ -117,6 +123,8 @@ public:
     std::vector<RecordedRequest> requests() const;
     /// Waits until at least `count` requests were recorded; false on time-out.
     bool wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const;
+    /// Lets one held request answer.
+    void release_held();
     /// Ends every held request (NoAnswer, delays) and stops serving. Idempotent.
     void stop();
 
@@ -135,6 +143,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     bool stopping_ = false;
+    std::size_t releases_ = 0;  // held requests allowed to answer
     std::vector<RecordedRequest> requests_;
     std::vector<ScriptedAnswer> standing_;
     std::vector<std::vector<ScriptedAnswer>> once_;

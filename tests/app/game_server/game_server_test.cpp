@@ -12,7 +12,6 @@
 #include <model/universe.hpp>
 #include <model/user.hpp>
 
-#include "../client/app_fixture.hpp"
 #include "assets/texture.hpp"
 #include "components.hpp"
 #include "ecs/faction_selection/ui.hpp"
@@ -20,6 +19,7 @@
 #include "ecs/ship_selection/ui.hpp"
 #include "fake_game_server.hpp"
 #include "resources.hpp"
+#include "support/headless_client.hpp"
 #include "test_certs.hpp"
 #include "ui/back.hpp"
 
@@ -192,7 +192,9 @@ TEST_F(GameServerTest, TheRoadFromConnectingToTheGame) {
     EXPECT_EQ(team_count(Faction::Team3), "0 players");
     EXPECT_EQ(team_count(Faction::Team4), "0 players");
     EXPECT_GE(count<model::universe::Planet>(), 4u);
-    EXPECT_GT(world().resource<res::RoundTripTime>().value, 0.0);
+    // Measured on the manual clock: an echo drained in the frame that sent its ping counts 0.
+    const double rtt = world().resource<res::RoundTripTime>().value;
+    EXPECT_TRUE(std::isfinite(rtt) && rtt >= 0.0 && rtt < 1.0) << rtt;
     EXPECT_TRUE(world().has_resource<res::Metadata>());
 
     client.frames(2);
@@ -398,9 +400,15 @@ TEST_F(GameServerTest, ALossWhileWaitingIsNotOverriddenByTheWaitsOrTheStateTimer
                                                       GameState::ShipSelection});
     server->close_all("bye");
     ASSERT_TRUE(reach(GameState::InLobby));
-    // Past the join time-out and the delayed switch: still in the lobby.
-    for (int i = 0; i < 200; ++i) client.app->update_secs(1.0 / 60.0);
-    EXPECT_EQ(client.state(), GameState::InLobby);
+    // Past the join time-out and the delayed switch: still on the lobby screens (where the lobby's own rules
+    // may move between them), never back to a game-server screen.
+    for (int i = 0; i < 200; ++i) {
+        client.app->update_secs(1.0 / 60.0);
+        const auto value = static_cast<int>(client.state());
+        ASSERT_TRUE(value >= static_cast<int>(GameState::ShowLobbies) &&
+                    value <= static_cast<int>(GameState::AwaitStartLobby))
+            << client::game_state::name(client.state());
+    }
     EXPECT_FALSE(world().has_resource<res::SwitchGameStateTimer>());
 }
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "../client/app_fixture.hpp"
 #include "components.hpp"
+#include "support/headless_client.hpp"
 
 namespace game_view_test {
 

@@ -10,8 +10,8 @@
 #include <engine/render/render_plugin.hpp>
 #include <engine/render/transform.hpp>
 
+#include "app/game_view/game_world.hpp"
 #include "ecs/game/camera.hpp"
-#include "game_world.hpp"
 
 namespace {
 
@@ -39,7 +39,7 @@ int changed_around(const engine::Image& a, const engine::Image& b, engine::Vec2 
 TEST(GameViewWindow, ShipsPlanetsProjectilesBeamsAndTheMinimap) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     client::Backends backends;
-    backends.window = engine::WindowBackendKind::Sdl;
+    backends.window = engine::sdl_window_backend();
     backends.audio = engine::AudioPlugin::Device::Null;
     GameWorld g(backends);
     ASSERT_TRUE(g.app);

@@ -1,5 +1,5 @@
 #pragma once
-// The in-game feature: the connection and mirrored world, the view, controls and HUD.
+// The game: the game-server connection, the mirrored world and the in-game view, controls and HUD.
 
 #include <engine/core/app.hpp>
 

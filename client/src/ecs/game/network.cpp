@@ -58,7 +58,7 @@ void forget_game_server(engine::SystemContext& cx) {
         server_state->clear();
 }
 
-// Steps 4 to 7 of a connection attempt: bind address, verification, open, default channel, timer.
+// Opens the connection to a known address: bind address, verification, default channel, timer.
 void open_connection(engine::SystemContext& cx, const SocketAddress& server, const std::string& host) {
     auto opened = cx.resource_mut<QuicClient>().bypass_change_detection().open_connection(
         server, SocketAddress::unspecified_like(server), engine::net::CertificateVerification{host},

@@ -25,10 +25,9 @@ Error mode_from_text(const std::string& text, LobbyMode& out) {
 Error read(const Value& v, LobbyMode& out) {
     if (v.kind == Value::Kind::String) return mode_from_text(v.string, out);
     // The object form of a variant: {"playground": null}.
-    if (v.kind == Value::Kind::Object && v.members.size() == 1) {
-        if (auto e = mode_from_text(v.members[0].first, out)) return e;
-        if (v.members[0].second.kind != Value::Kind::Null)
-            return strict_json::invalid_type(v.members[0].second, "unit variant");
+    if (v.kind == Value::Kind::Object && v.keys.size() == 1) {
+        if (auto e = mode_from_text(v.keys[0], out)) return e;
+        if (v.items[0].kind != Value::Kind::Null) return strict_json::invalid_type(v.items[0], "unit variant");
         return std::nullopt;
     }
     return strict_json::invalid_type(v, "enum LobbyMode");

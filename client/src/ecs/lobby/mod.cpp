@@ -45,9 +45,10 @@ void LobbyPlugin(engine::App& app) {
     app.add_system<request_lobbies>(Phase::Update).run_if(in(GameState::ShowLobbies));
     app.add_system<responses::dispatch>(Phase::Update).run_if(in_lobby_states());
     app.add_system<responses::transport_error>(Phase::Update).run_if(in_lobby_states());
-    app.add_system<await_lobby_request>(Phase::Update)
-        .run_if(in(GameState::AwaitCreateLobby) || in(GameState::AwaitJoinLobby) || in(GameState::AwaitLeaveLobby) ||
-                in(GameState::AwaitStartLobby));
+    for (GameState waiting : {GameState::AwaitCreateLobby, GameState::AwaitJoinLobby, GameState::AwaitLeaveLobby,
+                              GameState::AwaitStartLobby}) {
+        app.add_system<await_lobby_request>(Phase::Update).run_if(in(waiting));
+    }
     app.add_system<poll_current_lobby>(Phase::Update).run_if(in(GameState::InLobby));
     app.add_system<await_settings_request>(Phase::Update).run_if(in(GameState::InLobby));
     app.add_system<connect_when_game_server_ready>(Phase::Update).run_if(in(GameState::InLobby));

@@ -3,7 +3,6 @@
 #include <engine/core/log.hpp>
 #include <engine/core/state.hpp>
 #include <engine/core/time.hpp>
-#include <nlohmann/json.hpp>
 
 #include "assets/audio.hpp"
 #include "ecs/login/connect_ui.hpp"
@@ -13,7 +12,6 @@
 #include "game_state.hpp"
 #include "resources.hpp"
 #include "sound.hpp"
-#include "strict_json.hpp"
 
 namespace client::ecs::login {
 
@@ -27,14 +25,15 @@ using resources::NotificationMessage;
 void LoginPlugin(engine::App& app) {
     if (!app.world().has_resource<LoginCredentials>()) app.insert_resource(LoginCredentials{});
     const auto in = game_state::run_in_game_state;
-    app.add_system<request_login>(engine::Phase::Update).run_if(in(GameState::SignIn));
-    app.add_system<request_register>(engine::Phase::Update).run_if(in(GameState::Register));
-    app.add_system<await_login>(engine::Phase::Update).run_if(in(GameState::AwaitSignIn));
-    app.add_system<handle_login_response>(engine::Phase::Update).run_if(in(GameState::AwaitSignIn));
-    app.add_system<handle_response_error>(engine::Phase::Update)
-        .run_if(in(GameState::AwaitSignIn) || in(GameState::AwaitRegister));
-    app.add_system<await_register>(engine::Phase::Update).run_if(in(GameState::AwaitRegister));
-    app.add_system<handle_register_response>(engine::Phase::Update).run_if(in(GameState::AwaitRegister));
+    using engine::Phase;
+    app.add_system<request_login>(Phase::Update).run_if(in(GameState::SignIn));
+    app.add_system<request_register>(Phase::Update).run_if(in(GameState::Register));
+    app.add_system<await_login>(Phase::Update).run_if(in(GameState::AwaitSignIn));
+    app.add_system<handle_login_response>(Phase::Update).run_if(in(GameState::AwaitSignIn));
+    app.add_system<handle_response_error>(Phase::Update).run_if(in(GameState::AwaitSignIn));
+    app.add_system<await_register>(Phase::Update).run_if(in(GameState::AwaitRegister));
+    app.add_system<handle_register_response>(Phase::Update).run_if(in(GameState::AwaitRegister));
+    app.add_system<handle_response_error>(Phase::Update).run_if(in(GameState::AwaitRegister));
     app.on_enter<preauth_ui::spawn_ui>(GameState::PreAuthentication);
     app.on_exit<preauth_ui::despawn_ui>(GameState::PreAuthentication);
     app.on_enter<signin_ui::spawn_ui>(GameState::SignInCredentials);
@@ -45,31 +44,6 @@ void LoginPlugin(engine::App& app) {
         app.on_enter<connect_ui::spawn_ui>(sending);
         app.on_exit<connect_ui::despawn_ui>(sending);
     }
-}
-
-// ---- the sign-in answer and the request body
-
-namespace {
-
-strict_json::Error read_token(const strict_json::Value& v, JsonToken& out) {
-    const strict_json::Field fields[] = {
-        strict_json::required("token", out.token),
-        strict_json::required("user_id", out.user_id),
-    };
-    return strict_json::read_struct(v, "struct JsonToken", fields);
-}
-
-}  // namespace
-
-std::variant<JsonToken, std::string> read_json_token(std::string_view text) {
-    return strict_json::parse_as<JsonToken>(text, read_token);
-}
-
-std::string credentials_body(std::string_view username, std::string_view password) {
-    nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    j["username"] = std::string(username);
-    j["password"] = std::string(password);
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // ---- sending

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "uuid.hpp"
+#include "ecs/login/token.hpp"
 
 namespace client::ecs::login {
 
@@ -22,18 +22,6 @@ struct AuthorizationRequestTimer {
     engine::Timer timer;
     engine::net::HttpRequestId request_id = 0;
 };
-
-// The sign-in answer.
-struct JsonToken {
-    std::string token;
-    Uuid user_id;
-};
-
-// Reads a sign-in answer strictly; the error text names keys and JSON types, never a value.
-std::variant<JsonToken, std::string> read_json_token(std::string_view text);
-
-// The sign-in and registration body: {"username":...,"password":...}.
-std::string credentials_body(std::string_view username, std::string_view password);
 
 // Creates `LoginCredentials` and binds the account systems to their states.
 void LoginPlugin(engine::App& app);
