@@ -59,6 +59,10 @@ const StructInfo Reflect<resources::SelectedTeam>::info{"client::resources::Sele
 const StructInfo Reflect<resources::SelectedShipType>::info{"client::resources::SelectedShipType", "",
                                                             selected_ship_type_fields};
 const StructInfo Reflect<resources::Metadata>::info{"client::resources::Metadata", "", metadata_fields};
+const StructInfo Reflect<ecs::game::lock::LockCurveGizmos>::info{
+    "client::ecs::game::lock::LockCurveGizmos",
+    " Custom gizmo group so the lock curve renders on zoom and minimap cameras.",
+    {}};
 
 std::optional<std::size_t> StructInfo::index_of(std::string_view field_name) const {
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -68,11 +72,11 @@ std::optional<std::size_t> StructInfo::index_of(std::string_view field_name) con
 }
 
 namespace {
-constexpr std::array<const StructInfo*, 7> registry{
+constexpr std::array<const StructInfo*, 8> registry{
     &Reflect<resources::Message>::info,      &Reflect<resources::MessageBuffer>::info,
     &Reflect<resources::OwnId>::info,        &Reflect<resources::VisibleHudElements>::info,
     &Reflect<resources::SelectedTeam>::info, &Reflect<resources::SelectedShipType>::info,
-    &Reflect<resources::Metadata>::info,
+    &Reflect<resources::Metadata>::info,     &Reflect<ecs::game::lock::LockCurveGizmos>::info,
 };
 }  // namespace
 

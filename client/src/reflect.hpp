@@ -30,7 +30,7 @@ template <class T>
 struct Reflect;
 
 // Every registered record: Message, MessageBuffer, OwnId, VisibleHudElements, SelectedTeam, SelectedShipType,
-// Metadata in that order.
+// Metadata, LockCurveGizmos in that order.
 std::span<const StructInfo* const> registered_structs();
 // The registered record with that full path, or nullptr.
 const StructInfo* find_struct(std::string_view type_path);
@@ -52,6 +52,10 @@ struct SelectedTeam;
 struct SelectedShipType;
 struct Metadata;
 }  // namespace client::resources
+
+namespace client::ecs::game::lock {
+struct LockCurveGizmos;
+}  // namespace client::ecs::game::lock
 
 namespace client::reflect {
 template <>
@@ -80,6 +84,10 @@ struct Reflect<resources::SelectedShipType> {
 };
 template <>
 struct Reflect<resources::Metadata> {
+    static const StructInfo info;
+};
+template <>
+struct Reflect<ecs::game::lock::LockCurveGizmos> {
     static const StructInfo info;
 };
 }  // namespace client::reflect

@@ -2,23 +2,41 @@
 // A headless client in Game with an own user and an own ship at the origin, the cameras laid out,
 // and every client message the features write recorded in order.
 
+#include <cmath>
+#include <engine/core/name.hpp>
 #include <engine/core/query.hpp>
+#include <engine/core/state.hpp>
 #include <engine/core/system.hpp>
 #include <engine/render/transform.hpp>
+#include <engine/render/visibility.hpp>
 #include <engine/window/input.hpp>
 #include <engine/window/window.hpp>
 #include <model/combat.hpp>
+#include <model/faction.hpp>
+#include <model/model.hpp>
+#include <model/moving.hpp>
+#include <model/ship.hpp>
+#include <model/shipstatus.hpp>
+#include <model/universe.hpp>
+#include <model/user.hpp>
 #include <packets/client_packets.hpp>
+#include <string>
 #include <vector>
 
-#include "../game_view/game_world.hpp"
 #include "components.hpp"
 #include "ecs/game/lock.hpp"
 #include "resources.hpp"
+#include "support/headless_client.hpp"
 
 namespace game_controls_test {
 
-using namespace game_view_test;
+using client::game_state::GameState;
+using engine::Entity;
+using model::faction::Faction;
+using model::moving::Direction;
+using model::moving::Position;
+using model::ship::ShipType;
+using model::shipstatus::ShipStatusSet;
 namespace cp = packets::client_packets;
 using engine::KeyCode;
 using engine::Vec2;
@@ -33,12 +51,26 @@ struct Pinned {
     std::optional<Position> at;
 };
 
-struct ControlWorld : GameWorld {
+struct ControlWorld : client_test::HeadlessClient {
     Entity own_user = Entity::null();
     Entity own_ship = Entity::null();
 
-    explicit ControlWorld(std::uint16_t max_velocity = 9) {
-        if (!app) return;
+    // Starts the client on the asset folder, enters Game with the own user (so the HUD is built) and
+    // adds the own ship as the reconciler does.
+    // With `window`, the client draws into a real (SDL) window.
+    explicit ControlWorld(std::uint16_t max_velocity = 9, bool window = false) {
+        ::setenv("KELVA_ASSETS_PATH", KELVA_ASSET_ROOT, 1);
+        if (window) {
+            client::Backends backends;
+            backends.window = engine::sdl_window_backend();
+            backends.audio = engine::AudioPlugin::Device::Null;
+            auto built = client::build_app(std::nullopt, backends);
+            if (auto* made = std::get_if<std::unique_ptr<engine::App>>(&built)) app = std::move(*made);
+        }
+        if ((!app && !start()) || !run_until_state(GameState::PreAuthentication)) {
+            app.reset();
+            return;
+        }
         app->insert_resource(Sent{});
         app->add_system(engine::Phase::Last, [](engine::SystemContext& cx) {
             for (const auto& m : cx.read<cp::ClientPackets>()) cx.resource_mut<Sent>()->packets.push_back(m.get());
@@ -54,12 +86,28 @@ struct ControlWorld : GameWorld {
         own_user = user(7, Faction::Team1, "ann");
         world().insert(own_user, client::components::OwnUserEntity{}, model::combat::TotalKillCount{0},
                        model::combat::TotalLossCount{0});
-        enter(GameState::Game);  // again, now with the own user: the HUD is built
-        own_ship = ship(70, own_user, Faction::Team1, Position{0, 0}, 0.0f, ShipType::Scout, true);
-        world().insert(own_ship, client::components::MaxVelocity{max_velocity}, engine::Transform{},
-                       model::combat::KillCount{0.0f}, model::Armies{0});
+        enter(GameState::Game);
+        own_ship =
+            world().spawn(engine::Name{"Ship 70"}, client::components::GameElement{}, model::NetworkEntityId{70},
+                          model::Link{own_user}, Faction::Team1, ShipStatusSet{0}, ShipType::Scout, Position{0, 0},
+                          Direction{0.0f}, model::moving::Velocity{0.0f}, client::components::OwnShipEntity{},
+                          client::components::VelocityPercent{0}, client::components::MaxVelocity{max_velocity},
+                          engine::Transform{}, model::combat::KillCount{0.0f}, model::Armies{0});
         frames(3);  // cameras computed, UI laid out
         sent().clear();
+    }
+
+    engine::World& world() { return app->world(); }
+    void enter(GameState state) {
+        engine::set_next_state(world(), state);
+        frames(1);
+    }
+    Entity user(std::uint32_t id, Faction faction, std::string name) {
+        return world().spawn(model::user::Username{std::move(name)}, model::NetworkEntityId{id}, faction);
+    }
+    Entity planet(std::uint32_t id, std::string name, std::uint8_t flags, Faction faction, Position at) {
+        return world().spawn(engine::Name{"Planet " + name}, model::universe::Planet{name, flags}, faction, at,
+                             model::Armies{3}, model::NetworkEntityId{id}, client::components::GameElement{});
     }
 
     std::vector<cp::ClientPackets>& sent() { return world().resource_mut<Sent>()->packets; }

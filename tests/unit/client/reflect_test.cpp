@@ -32,6 +32,7 @@ TEST(Reflection, RecordsUnderTheirFullPathsWithTheirFields) {
         {"client::resources::SelectedTeam", {"faction"}},
         {"client::resources::SelectedShipType", {"ship_type"}},
         {"client::resources::Metadata", {"version", "universe_size"}},
+        {"client::ecs::game::lock::LockCurveGizmos", {}},
     };
     ASSERT_EQ(client::reflect::registered_structs().size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -40,6 +41,8 @@ TEST(Reflection, RecordsUnderTheirFullPathsWithTheirFields) {
         EXPECT_EQ(client::reflect::registered_structs()[i], info);
         EXPECT_EQ(names(*info), cases[i].fields) << cases[i].path;
     }
+    EXPECT_EQ(find_struct("client::ecs::game::lock::LockCurveGizmos")->doc,
+              " Custom gizmo group so the lock curve renders on zoom and minimap cameras.");
     EXPECT_EQ(find_struct("Message"), nullptr);
     EXPECT_EQ(find_struct("client::resources::NotificationMessage"), nullptr);
     EXPECT_EQ(&client::reflect::info_of<client::resources::OwnId>(), find_struct("client::resources::OwnId"));

@@ -361,10 +361,8 @@ void handle(engine::SystemContext& cx) {
 }
 
 void ControlPlugin(engine::App& app) {
-    app.add_system<handle_click>(engine::Phase::Update).run_if(game_state::run_in_game_state(GameState::Game));
-    app.add_system<handle_scroll_speed>(engine::Phase::Update).run_if(game_state::run_in_game_state(GameState::Game));
-    app.add_system<forget_stale_request>(engine::Phase::Update).run_if(game_state::run_in_game_state(GameState::Game));
-    app.add_system<handle>(engine::Phase::Update).run_if(game_state::run_in_game_state(GameState::Game));
+    app.add_systems<handle_click, handle_scroll_speed, forget_stale_request, handle>(engine::Phase::Update)
+        .run_if(game_state::run_in_game_state(GameState::Game));
     app.insert_resource(RequestedSpeed{});
 }
 

@@ -230,12 +230,11 @@ void draw_lock_curve(engine::SystemContext& cx) {
 }
 
 void LockPlugin(engine::App& app) {
-    app.world().init_resource<engine::GizmoStore>();
+    app.init_resource<engine::GizmoStore>();
     app.insert_resource(LockTarget{});
     app.add_system<configure_lock_gizmos>(engine::Phase::Startup);
-    app.add_system<handle_lock_input>(engine::Phase::Update).run_if(game_state::run_in_game_state(GameState::Game));
-    app.add_system<update_lock>(engine::Phase::Update).run_if(game_state::run_in_game_state(GameState::Game));
-    app.add_system<draw_lock_curve>(engine::Phase::Update).run_if(game_state::run_in_game_state(GameState::Game));
+    app.add_systems<handle_lock_input, update_lock, draw_lock_curve>(engine::Phase::Update)
+        .run_if(game_state::run_in_game_state(GameState::Game));
 }
 
 }  // namespace client::ecs::game::lock

@@ -42,22 +42,15 @@ void despawn_ui(engine::SystemContext& cx) {
 
 void HudPlugin(engine::App& app) {
     namespace sd = shipstatus_display;
+    namespace tl = teamlist;
     app.init_resource<TeamListGridMap>();
     app.on_enter<spawn_ui>(GameState::Game);
     app.on_exit<despawn_ui>(GameState::Game);
-    const auto in_game = [] { return game_state::run_in_game_state(GameState::Game); };
-    app.add_system<sd::on_resize_ring>(engine::Phase::Update).run_if(in_game());
-    app.add_system<teamlist::update_team_list_content>(engine::Phase::Update).run_if(in_game());
-    app.add_system<teamlist::update_team_list_visibility>(engine::Phase::Update).run_if(in_game());
-    app.add_system<teamlist::scroll_team_list>(engine::Phase::Update).run_if(in_game());
-    app.add_system<refit::update_refit_visibility>(engine::Phase::Update).run_if(in_game());
-    app.add_system<sd::update_shield>(engine::Phase::Update).run_if(in_game());
-    app.add_system<sd::update_hull>(engine::Phase::Update).run_if(in_game());
-    app.add_system<sd::update_reactor_heat>(engine::Phase::Update).run_if(in_game());
-    app.add_system<sd::update_phaser_heat>(engine::Phase::Update).run_if(in_game());
-    app.add_system<sd::update_torpedo_heat>(engine::Phase::Update).run_if(in_game());
-    app.add_system<sd::update_speed>(engine::Phase::Update).run_if(in_game());
-    app.add_system<sd::update_energy>(engine::Phase::Update).run_if(in_game());
+    app.add_systems<sd::on_resize_ring, tl::update_team_list_content, tl::update_team_list_visibility,
+                    tl::scroll_team_list, refit::update_refit_visibility, sd::update_shield, sd::update_hull,
+                    sd::update_reactor_heat, sd::update_phaser_heat, sd::update_torpedo_heat, sd::update_speed,
+                    sd::update_energy>(engine::Phase::Update)
+        .run_if(game_state::run_in_game_state(GameState::Game));
 }
 
 }  // namespace client::ecs::game::hud
