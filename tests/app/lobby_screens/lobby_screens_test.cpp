@@ -11,11 +11,11 @@
 #include "ecs/lobby/join_password_ui.hpp"
 #include "ecs/lobby/lobbies_ui.hpp"
 #include "ecs/lobby/requests.hpp"
-#include "lobby_client.hpp"
+#include "support/screen_client.hpp"
 
 namespace {
 
-using namespace lobby_test;
+using namespace screens_test;
 namespace lobbies = client::ecs::lobby::lobbies_ui;
 namespace in_lobby = client::ecs::lobby::in_lobby_ui;
 namespace join = client::ecs::lobby::join_password_ui;
@@ -48,7 +48,7 @@ LobbyJson own_lobby() {
     return l;
 }
 
-struct LobbyScreens : LobbyClient {
+struct LobbyScreens : ScreenClient {
     void list(const std::vector<LobbyJson>& lobbies) {
         std::string body = "[";
         for (const auto& l : lobbies) body += (body.size() > 1 ? "," : "") + l.lobby();
@@ -273,9 +273,7 @@ TEST(LobbyScreens, OwnerChangesModeAndTeamsByClick) {
     // click while the first settings request waits for its answer is ignored.
     c.key(engine::KeyCode::Tab);
     ASSERT_EQ(c.focused(), c.widget("Start"));
-    auto slow = ScriptedAnswer::respond(204);
-    slow.delay = std::chrono::milliseconds(1500);
-    c.service->script_once(LobbyRoute::UpdateSettings, slow);
+    c.service->script_once(LobbyRoute::UpdateSettings, ScriptedAnswer::held(204));
     c.click(c.choice(1, 4));
     ASSERT_TRUE(c.wait_for_request(LobbyRoute::UpdateSettings, 2));
     EXPECT_EQ(c.settings_bodies()[1],
@@ -285,6 +283,7 @@ TEST(LobbyScreens, OwnerChangesModeAndTeamsByClick) {
     c.click(c.choice(1, 2));
     c.frames(10);
     EXPECT_EQ(c.settings_bodies().size(), 2u);
+    c.service->release_held();
     EXPECT_EQ(c.resting(c.choice(1, 4)), c.theme().button_pressed_color.to_color());
     EXPECT_EQ(c.resting(c.choice(1, 2)), engine::Color::none());
     EXPECT_EQ(c.state(), GameState::InLobby);

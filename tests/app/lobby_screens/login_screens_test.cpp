@@ -7,16 +7,16 @@
 #include "ecs/login/preauth_ui.hpp"
 #include "ecs/login/register_ui.hpp"
 #include "ecs/login/signin_ui.hpp"
-#include "lobby_client.hpp"
+#include "support/screen_client.hpp"
 
 namespace {
 
-using namespace lobby_test;
+using namespace screens_test;
 namespace signin = client::ecs::login::signin_ui;
 namespace reg = client::ecs::login::register_ui;
 
 TEST(LoginScreens, SignInByKeyboardTabTypeEnter) {
-    LobbyClient c;
+    ScreenClient c;
     c.boot();
     EXPECT_EQ(c.app->world().query<const client::ecs::login::preauth_ui::PreLoginUi>().count(), 1u);
     // Enter with nothing focused does nothing; the first Tab focuses "Sign in".
@@ -52,12 +52,13 @@ TEST(LoginScreens, SignInByKeyboardTabTypeEnter) {
     EXPECT_EQ(c.requests_to(LobbyRoute::Authorize)[0].body, R"({"username":"pilot","password":"s3cr)"
                                                             "\u00E9"
                                                             R"(t"})");
-    EXPECT_EQ(c.state(), GameState::AwaitSignIn);
+    // The waiting state that follows shows no screen.
+    ASSERT_TRUE(c.wait_for_state(GameState::AwaitSignIn));
     EXPECT_EQ(c.app->world().query<const client::ecs::login::connect_ui::ConnectUi>().count(), 0u);
 }
 
 TEST(LoginScreens, SignInByPointer) {
-    LobbyClient c;
+    ScreenClient c;
     c.boot();
     c.click(c.widget("Sign in"));
     ASSERT_TRUE(c.wait_for_state(GameState::SignInCredentials));
@@ -74,7 +75,7 @@ TEST(LoginScreens, SignInByPointer) {
 }
 
 TEST(LoginScreens, FieldsStopAtTwentyCharactersAndStartEmptyAgain) {
-    LobbyClient c;
+    ScreenClient c;
     c.boot();
     c.click(c.widget("Sign in"));
     ASSERT_TRUE(c.wait_for_state(GameState::SignInCredentials));
@@ -118,7 +119,7 @@ TEST(LoginScreens, FieldsStopAtTwentyCharactersAndStartEmptyAgain) {
 }
 
 TEST(LoginScreens, RegisterNeedsEqualPasswordsAndReturnsToPreLogin) {
-    LobbyClient c;
+    ScreenClient c;
     c.boot();
     c.service->script(LobbyRoute::Register, ScriptedAnswer::respond(201));
     c.key(engine::KeyCode::Tab);
@@ -167,7 +168,7 @@ TEST(LoginScreens, FailureAnswersNotifyAndReturnToPreLogin) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.notification + (k.registration ? " (registration)" : ""));
-        LobbyClient c;
+        ScreenClient c;
         c.boot();
         c.service->script(k.registration ? LobbyRoute::Register : LobbyRoute::Authorize, k.answer);
         c.click(c.widget(k.registration ? "Register" : "Sign in"));
@@ -184,7 +185,7 @@ TEST(LoginScreens, FailureAnswersNotifyAndReturnToPreLogin) {
 }
 
 TEST(LoginScreens, ExitEndsTheClient) {
-    LobbyClient c;
+    ScreenClient c;
     c.boot();
     c.click(c.widget("Exit"));
     const auto exit = c.app->exit_requested();

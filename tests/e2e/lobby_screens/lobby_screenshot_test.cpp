@@ -8,16 +8,16 @@
 
 #include <engine/render/render_plugin.hpp>
 
-#include "../../app/lobby_screens/lobby_client.hpp"
 #include "ecs/lobby/create_ui.hpp"
 #include "ecs/lobby/in_lobby_ui.hpp"
 #include "ecs/lobby/join_password_ui.hpp"
 #include "ecs/login/register_ui.hpp"
 #include "ecs/login/signin_ui.hpp"
+#include "support/screen_client.hpp"
 
 namespace {
 
-using namespace lobby_test;
+using namespace screens_test;
 using Rgba = std::array<std::uint8_t, 4>;
 
 bool near(const Rgba& a, const Rgba& b) {
@@ -31,7 +31,7 @@ std::string show(const Rgba& c) {
     return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
 }
 
-struct Shots : LobbyClient {
+struct Shots : ScreenClient {
     std::optional<engine::Image> shot;
 
     const client::assets::theme::Theme& theme() { return app->world().resource<client::assets::theme::Theme>(); }

@@ -53,7 +53,6 @@ void LobbyPlugin(engine::App& app) {
     app.add_system<await_settings_request>(Phase::Update).run_if(in(GameState::InLobby));
     app.add_system<connect_when_game_server_ready>(Phase::Update).run_if(in(GameState::InLobby));
 
-    // The screens add their spawn and refresh systems to these states themselves.
     app.on_enter<leave_started_lobby>(GameState::ShowLobbies);
     app.on_enter<reset_lobby_context>(GameState::ShowLobbies).after(leave_started_lobby);
     app.on_enter<refresh_lobbies>(GameState::ShowLobbies).after(leave_started_lobby);

@@ -1,6 +1,6 @@
 #pragma once
 // A whole headless client talking to the fake lobby service on loopback, driven through the
-// engine's input: keys with their texts, pointer moves and clicks.
+// engine's input: keys with their texts, pointer moves and clicks. Programs using it link kelva_fakes.
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "../client/app_fixture.hpp"
 #include "resources.hpp"
+#include "support/headless_client.hpp"
 #include "ui/mod.hpp"
 #include "ui/text_edit.hpp"
 
-namespace lobby_test {
+namespace screens_test {
 
 using client::game_state::GameState;
 using fakes::LobbyRoute;
@@ -65,7 +65,7 @@ struct LobbyJson {
     }
 };
 
-class LobbyClient : public client_test::HeadlessClient {
+class ScreenClient : public client_test::HeadlessClient {
 public:
     std::unique_ptr<fakes::FakeLobbyService> service;
 
@@ -82,7 +82,7 @@ public:
         ::setenv("KELVA_ASSETS_PATH", kAssetRoot.c_str(), 1);
         if (window) {
             client::Backends backends;
-            backends.window = engine::WindowBackendKind::Sdl;
+            backends.window = engine::sdl_window_backend();
             backends.audio = engine::AudioPlugin::Device::Null;
             auto built = client::build_app(config, backends);
             ASSERT_TRUE(std::holds_alternative<std::unique_ptr<engine::App>>(built));
@@ -94,15 +94,12 @@ public:
         frames(2);
     }
 
-    // Steps frames (with real time for the HTTP worker) until `done` holds; false after `budget`.
-    bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds budget = std::chrono::seconds(10)) {
-        const auto until = std::chrono::steady_clock::now() + budget;
-        while (std::chrono::steady_clock::now() < until) {
-            if (done()) return true;
-            app->update_secs(1.0 / 60.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
+    // Steps frames (with real time for the HTTP worker) until `done` holds, within the patience of
+    // the shared waits.
+    bool wait_until(const std::function<bool()>& done,
+                    std::chrono::milliseconds budget =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(test_support::kPatience)) {
+        return run_until(done, budget);
     }
     bool wait_for_state(GameState target) {
         return wait_until([&] { return state() == target; });
@@ -219,4 +216,4 @@ public:
     }
 };
 
-}  // namespace lobby_test
+}  // namespace screens_test
