@@ -42,6 +42,11 @@ ScriptedWorld ScriptedWorld::demo() {
 std::variant<std::unique_ptr<FakeGameServer>, std::string> FakeGameServer::start(const FakeGameServerOptions& options) {
     std::unique_ptr<FakeGameServer> s(new FakeGameServer());
     s->options_ = options;
+    if (options.arena) {
+        ArenaOptions arena = *options.arena;
+        arena.tick_rate = options.tick_rate;
+        s->arena_ = std::make_unique<FakeArena>(arena);
+    }
     QuicTestServerOptions q;
     q.host = options.host;
     q.port = options.port;
@@ -139,7 +144,14 @@ void FakeGameServer::on_datagram(PeerId peer, std::span<const std::uint8_t> byte
                 answers.push_back(own_player(it->second));
             }
         } else if (const auto* refit = std::get_if<cp::Refit>(&packet); refit != nullptr && knobs_.answer_refit) {
-            if (auto it = users_.find(peer); it != users_.end()) {
+            if (auto it = users_.find(peer); it != users_.end() && arena_) {
+                FakeUser& u = it->second;
+                if (arena_->can_launch(u.id)) {
+                    arena_->launch(u.id, next_ship_id_++, refit->ship_type, u.faction);
+                    u.ship = arena_->own_ship(u.id);
+                }
+                if (u.ship) answers.push_back(*u.ship);
+            } else if (it != users_.end()) {
                 FakeUser& u = it->second;
                 if (!u.ship) {
                     u.ship.emplace();
@@ -155,6 +167,8 @@ void FakeGameServer::on_datagram(PeerId peer, std::span<const std::uint8_t> byte
                 u.ship->shiptype = refit->ship_type;
                 answers.push_back(*u.ship);
             }
+        } else if (arena_) {
+            if (auto it = users_.find(peer); it != users_.end()) arena_->apply(it->second.id, packet);
         }
     }
     for (const auto& a : answers) send(peer, a);
@@ -162,6 +176,7 @@ void FakeGameServer::on_datagram(PeerId peer, std::span<const std::uint8_t> byte
 
 void FakeGameServer::on_disconnected(PeerId peer) {
     std::lock_guard lock(mutex_);
+    if (auto it = users_.find(peer); it != users_.end() && arena_) arena_->remove(it->second.id);
     users_.erase(peer);
 }
 
@@ -171,6 +186,10 @@ void FakeGameServer::on_tick() {
         std::lock_guard lock(mutex_);
         if (!quic_) return;
         ++tick_count_;
+        if (arena_) {
+            arena_->step();
+            for (auto& [peer, user] : users_) user.ship = arena_->own_ship(user.id);
+        }
         const bool every_second =
             knobs_.send_metadata && (options_.tick_rate == 0 || tick_count_ % options_.tick_rate == 0);
         for (PeerId peer : quic_->peers()) {
@@ -189,6 +208,15 @@ void FakeGameServer::on_tick() {
             for (const auto& t : world_.torpedoes) out.emplace_back(peer, t);
             for (const auto& p : world_.phasers) out.emplace_back(peer, p);
             for (const auto& b : world_.beams) out.emplace_back(peer, b);
+            if (arena_) {
+                for (sp::Player p : arena_->rival_players()) {
+                    p.receiver_id = u.id;
+                    out.emplace_back(peer, p);
+                }
+                for (const auto& s : arena_->ships()) out.emplace_back(peer, s);
+                for (const auto& t : arena_->torpedoes()) out.emplace_back(peer, t);
+                for (const auto& p : arena_->phasers()) out.emplace_back(peer, p);
+            }
             if (u.ship) out.emplace_back(peer, *u.ship);
         }
     }
@@ -226,6 +254,16 @@ std::vector<PeerId> FakeGameServer::peers() const {
 void FakeGameServer::set_world(ScriptedWorld world) {
     std::lock_guard lock(mutex_);
     world_ = std::move(world);
+    if (arena_) arena_->set_planets(world_.planets);
+}
+
+void FakeGameServer::destroy_own_ships() {
+    std::lock_guard lock(mutex_);
+    if (!arena_) return;
+    for (auto& [peer, user] : users_) {
+        arena_->destroy(user.id);
+        user.ship = arena_->own_ship(user.id);
+    }
 }
 
 void FakeGameServer::send_to_all(const sp::ServerPackets& packet) {

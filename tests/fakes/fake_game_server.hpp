@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "fake_arena.hpp"
 #include "packets/client_packets.hpp"
 #include "packets/server_packets.hpp"
 #include "quic_test_server.hpp"
@@ -50,6 +51,9 @@ struct FakeGameServerOptions {
     std::uint8_t tick_rate = 20;
     sp::ServerVersion version{0, 2, 0};
     std::pair<std::uint32_t, std::uint32_t> universe_size{100000, 100000};
+    /// With an arena, own ships obey the players' commands, shots fly and rivals move, fire and can be hit;
+    /// without one, the own ship stands still and the scripted world is all there is.
+    std::optional<ArenaOptions> arena;
 };
 
 /// What the server answers and sends by itself; everything on by default.
@@ -108,6 +112,8 @@ public:
     void refuse_version(sp::ServerVersion version);
     /// Drops everything and sends nothing, as if vanished; peers see an idle timeout.
     void go_silent();
+    /// Arena only: destroys every own ship at once; the players may refit afterwards.
+    void destroy_own_ships();
     /// Closes every connection with a CONNECTION_CLOSE.
     void close_all(const std::string& reason);
     void stop();
@@ -137,6 +143,7 @@ private:
     std::uint64_t tick_count_ = 0;
     std::uint32_t next_user_id_ = 100;
     std::uint32_t next_ship_id_ = 500;
+    std::unique_ptr<FakeArena> arena_;
 };
 
 }  // namespace fakes

@@ -1,4 +1,4 @@
-// Runs the fake game server for manual play: streams the demo world to every player who logs in.
+// Runs the fake game server for manual play: the demo planets, a few rivals, and an own ship that obeys.
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
@@ -10,13 +10,19 @@ int main(int argc, char** argv) {
     fakes::FakeGameServerOptions options;
     options.port = 4433;
     int tick_rate = options.tick_rate;
+    fakes::ArenaOptions arena;
+    bool scripted = false;
     app.add_option("--host", options.host, "IP address to listen on");
     app.add_option("--port", options.port, "UDP port to listen on");
     app.add_option("--cert", options.cert_file, "Server certificate (PEM)")->required();
     app.add_option("--key", options.key_file, "Server private key (PEM)")->required();
     app.add_option("--tick-rate", tick_rate, "Ticks per second")->check(CLI::Range(1, 250));
+    app.add_option("--seed", arena.seed, "Seed of the rivals' moves");
+    app.add_option("--rivals", arena.rivals, "Number of rival ships")->check(CLI::Range(0, 8));
+    app.add_flag("--scripted", scripted, "Stream the fixed demo world instead of playing");
     CLI11_PARSE(app, argc, argv);
     options.tick_rate = static_cast<std::uint8_t>(tick_rate);
+    if (!scripted) options.arena = arena;
 
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
@@ -30,7 +36,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto& server = std::get<std::unique_ptr<fakes::FakeGameServer>>(started);
-    server->set_world(fakes::ScriptedWorld::demo());
+    fakes::ScriptedWorld world = fakes::ScriptedWorld::demo();
+    if (!scripted) {
+        fakes::ScriptedWorld planets;
+        planets.planets = world.planets;
+        world = std::move(planets);
+    }
+    server->set_world(std::move(world));
     std::printf("game server on %s\n", server->address().to_string().c_str());
     std::fflush(stdout);
     int received = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <nlohmann/json.hpp>
 
 namespace fakes {
 
@@ -114,6 +115,24 @@ void FakeLobbyService::handle(LobbyRoute route, const httplib::Request& q, httpl
             queue.erase(queue.begin());
         } else {
             a = standing_[static_cast<std::size_t>(route)];
+            if (route == LobbyRoute::Authorize && account_) {
+                const auto body = nlohmann::json::parse(q.body, nullptr, false);
+                const auto field = [&](const char* key) {
+                    return body.is_object() && body.contains(key) && body[key].is_string()
+                               ? body[key].get<std::string>()
+                               : std::string();
+                };
+                if (field("username") != account_->username) {
+                    a = ScriptedAnswer::respond(404);
+                } else if (field("password") != account_->password) {
+                    a = ScriptedAnswer::respond(401);
+                }
+            }
+            if (route == LobbyRoute::StartLobby && a.status / 100 == 2 && poll_after_start_) {
+                standing_[static_cast<std::size_t>(LobbyRoute::PollLobby)] = *poll_after_start_;
+                if (list_after_start_)
+                    standing_[static_cast<std::size_t>(LobbyRoute::ListLobbies)] = *list_after_start_;
+            }
         }
         if (a.kind == ScriptedAnswer::Kind::NoAnswer) {
             changed_.wait(lock, [this] { return stopping_; });
@@ -180,6 +199,43 @@ void FakeLobbyService::script_happy_path(const std::string& game_host, std::uint
     script(LobbyRoute::LeaveLobby, ScriptedAnswer::respond(204));
     script(LobbyRoute::StartLobby, ScriptedAnswer::respond(202));
     script(LobbyRoute::UpdateSettings, ScriptedAnswer::respond(204));
+}
+
+void FakeLobbyService::script_local_play(const SeededAccount& account, const std::string& game_host,
+                                         std::uint16_t game_port, const std::string& game_token) {
+    script_happy_path(game_host, game_port, game_token);
+    const std::string lobby_id = kLobbyId;
+    const std::string owner = kOwnerId;
+    const std::string players = R"([{"user_id":")" + owner + R"(","username":")" + account.username + R"("}])";
+    const std::string server = R"({"host":")" + game_host + R"(","port":)" + std::to_string(game_port) +
+                               R"(,"game_token":")" + game_token + R"("})";
+    const std::string settings =
+        R"({"mode":"playground","teams":2,"min_players_per_team":1,"starbase_build_minutes":30})";
+    const auto lobby = [&](bool active) {
+        return R"({"lobby_id":")" + lobby_id + R"(","name":"Local lobby","owner_id":")" + owner + R"(","players":)" +
+               players + R"(,"game_server":null,"has_password":false,"is_active":)" + (active ? "true" : "false") +
+               R"(,"waiting_for_game_server":false,"settings":)" + settings + "}";
+    };
+    const auto payload = [&](const std::string& game_server) {
+        return R"({"lobby_id":")" + lobby_id + R"(","name":"Local lobby","owner_id":")" + owner + R"(","players":)" +
+               players + R"(,"game_server":)" + game_server + R"(,"waiting_for_game_server":false,"settings":)" +
+               settings + "}";
+    };
+    script(LobbyRoute::ListLobbies, ScriptedAnswer::respond(200, "[" + lobby(false) + "]"));
+    script(LobbyRoute::CreateLobby, ScriptedAnswer::respond(201, lobby(false)));
+    script(LobbyRoute::PollLobby, ScriptedAnswer::respond(200, payload("null")));
+    std::lock_guard lock(mutex_);
+    account_ = account;
+    poll_before_start_ = standing_[static_cast<std::size_t>(LobbyRoute::PollLobby)];
+    list_before_start_ = standing_[static_cast<std::size_t>(LobbyRoute::ListLobbies)];
+    poll_after_start_ = ScriptedAnswer::respond(200, payload(server));
+    list_after_start_ = ScriptedAnswer::respond(200, "[" + lobby(true) + "]");
+}
+
+void FakeLobbyService::end_local_game() {
+    std::lock_guard lock(mutex_);
+    if (poll_before_start_) standing_[static_cast<std::size_t>(LobbyRoute::PollLobby)] = *poll_before_start_;
+    if (list_before_start_) standing_[static_cast<std::size_t>(LobbyRoute::ListLobbies)] = *list_before_start_;
 }
 
 std::vector<RecordedRequest> FakeLobbyService::requests() const {

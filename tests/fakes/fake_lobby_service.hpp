@@ -80,6 +80,12 @@ struct RecordedRequest {
     std::optional<std::string> header(std::string_view name) const;
 };
 
+/// The one account a locally played service knows.
+struct SeededAccount {
+    std::string username = "player";
+    std::string password = "secret";
+};
+
 struct FakeLobbyServiceOptions {
     std::string host = "127.0.0.1";  // or "::1"
     int port = 0;                    // 0: an ephemeral port
@@ -104,6 +110,15 @@ public:
     /// Scripts every route as a friendly service would answer: sign-in succeeds, one open lobby whose poll
     /// names the given game server.
     void script_happy_path(const std::string& game_host, std::uint16_t game_port, const std::string& game_token);
+
+    /// Scripts the routes for local play: sign-in checks `account` (an unknown name is answered 404, a wrong
+    /// password 401), the list holds one open lobby owned by the account, and its polls name no game server
+    /// until the lobby is started, then the given one.
+    void script_local_play(const SeededAccount& account, const std::string& game_host, std::uint16_t game_port,
+                           const std::string& game_token);
+
+    /// Local play: the lobby's game is over; its polls name no game server until the lobby is started again.
+    void end_local_game();
 
     std::vector<RecordedRequest> requests() const;
     /// Waits until at least `count` requests were recorded; false on time-out.
@@ -132,6 +147,11 @@ private:
     std::vector<RecordedRequest> requests_;
     std::vector<ScriptedAnswer> standing_;
     std::vector<std::vector<ScriptedAnswer>> once_;
+    std::optional<SeededAccount> account_;            // checked by standing sign-in answers
+    std::optional<ScriptedAnswer> poll_after_start_;  // the standing poll answer once a start is answered
+    std::optional<ScriptedAnswer> list_after_start_;  // the standing list answer once a start is answered
+    std::optional<ScriptedAnswer> poll_before_start_;
+    std::optional<ScriptedAnswer> list_before_start_;
 };
 
 }  // namespace fakes

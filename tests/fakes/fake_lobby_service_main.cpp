@@ -1,4 +1,5 @@
-// Runs the fake account and lobby service for manual play: every route answers as a friendly service would.
+// Runs the fake account and lobby service for manual play: one seeded account, one open lobby that hands
+// over to the given game server when started.
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     std::string game_host = "127.0.0.1";
     std::uint16_t game_port = 4433;
     std::string game_token = "fake-game-token";
+    fakes::SeededAccount account;
     options.port = 8080;
     app.add_option("--host", options.host, "Address to listen on");
     app.add_option("--port", options.port, "Port to listen on");
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
     app.add_option("--game-host", game_host, "Game server host named by lobby polls");
     app.add_option("--game-port", game_port, "Game server port named by lobby polls");
     app.add_option("--game-token", game_token, "Game token named by lobby polls");
+    app.add_option("--user", account.username, "User name of the seeded account");
+    app.add_option("--password", account.password, "Password of the seeded account");
     CLI11_PARSE(app, argc, argv);
 
     // Ctrl+C and SIGTERM are taken with sigwait below; block them before any thread starts.
@@ -33,7 +37,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start the service on %s:%d\n", options.host.c_str(), options.port);
         return 1;
     }
-    service->script_happy_path(game_host, game_port, game_token);
+    service->script_local_play(account, game_host, game_port, game_token);
     std::printf("serving %s\n", service->base_url().c_str());
     std::fflush(stdout);
     int received = 0;

@@ -85,4 +85,40 @@ TEST(FakeLobbyServiceTest, PollNamesTheGameServerAndSignInGivesTokenAndUser) {
     EXPECT_TRUE(list[0].at("game_server").is_null());
 }
 
+TEST(FakeLobbyServiceTest, LocalPlayChecksTheSeededAccountAndHandsOverOnStart) {
+    auto service = FakeLobbyService::start();
+    ASSERT_TRUE(service);
+    service->script_local_play({"pilot", "pw"}, "localhost", 4433, "tok");
+    HttpClientConfig config;
+    config.ca_bundle.reset();
+    HttpClient client(config);
+    auto call = [&](HttpMethod m, const std::string& path, std::string body = {}) {
+        auto builder = HttpRequestBuilder(m, service->base_url() + path);
+        if (!body.empty()) builder.header("Content-Type", "application/json").body(std::move(body));
+        client.send(std::get<HttpRequest>(builder.build()));
+        const auto answers = test_support::receive_within([&] { return client.poll(); });
+        EXPECT_EQ(answers.size(), 1u);
+        return std::get<HttpResponse>(answers.at(0));
+    };
+    struct SignIn {
+        const char* body;
+        std::uint16_t status;
+    };
+    for (const SignIn& c : {SignIn{R"({"username":"pilot","password":"pw"})", 200},
+                            SignIn{R"({"username":"pilot","password":"wrong"})", 401},
+                            SignIn{R"({"username":"nobody","password":"pw"})", 404}, SignIn{"not json", 404}}) {
+        EXPECT_EQ(call(HttpMethod::Post, "/oidc/v1/authorize", c.body).status, c.status) << c.body;
+    }
+    const std::string lobby = "/game-client/v1/lobbies/0b5e3c57-3f5a-4a8e-9c43-2f1d3a6b7c80";
+    EXPECT_TRUE(nlohmann::json::parse(call(HttpMethod::Get, lobby).text()).at("game_server").is_null());
+    const auto list = nlohmann::json::parse(call(HttpMethod::Get, "/game-client/v1/lobbies").text());
+    EXPECT_EQ(list.at(0).at("is_active"), false);
+    EXPECT_EQ(list.at(0).at("players").at(0).at("username"), "pilot");
+    EXPECT_EQ(call(HttpMethod::Post, lobby + "/start").status, 202);
+    EXPECT_EQ(nlohmann::json::parse(call(HttpMethod::Get, lobby).text()).at("game_server"),
+              (nlohmann::json{{"host", "localhost"}, {"port", 4433}, {"game_token", "tok"}}));
+    EXPECT_EQ(nlohmann::json::parse(call(HttpMethod::Get, "/game-client/v1/lobbies").text()).at(0).at("is_active"),
+              true);
+}
+
 }  // namespace

@@ -1,0 +1,386 @@
+#pragma once
+// The whole road for one test: the fake lobby service (HTTPS, one seeded account, one open lobby) and the
+// fake game server (an arena) in this process, a private X server, and the real client executable as a
+// child process in a window there, driven by real X input. Screenshots go under the test's build folder.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "fake_game_server.hpp"
+#include "fake_lobby_service.hpp"
+#include "support/temp_dir.hpp"
+#include "support/wait.hpp"
+#include "test_certs.hpp"
+#include "x_display.hpp"
+
+namespace road {
+
+using fakes::LobbyRoute;
+using fakes::ScriptedAnswer;
+namespace cp = packets::client_packets;
+using namespace std::chrono_literals;
+
+inline const std::string kUser = "pilot";
+inline const std::string kPassword = "secret";
+inline const std::string kLobbyId = "0b5e3c57-3f5a-4a8e-9c43-2f1d3a6b7c80";
+inline const std::string kOwnId = "5a1f2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
+inline const std::string kGameToken = "road-token";
+
+// The theme's colours the checks look for.
+struct Colours {
+    Rgb background, focus, border, hover, error, panel;
+};
+
+inline Colours theme_colours() {
+    std::ifstream in(std::filesystem::path(KELVA_ASSET_ROOT) / "themes/default.json");
+    const auto j = nlohmann::json::parse(in);
+    return {hex_colour(j.at("background_color")),    hex_colour(j.at("focus_color")),
+            hex_colour(j.at("button_border_color")), hex_colour(j.at("hover_background_color")),
+            hex_colour(j.at("error_color")),         hex_colour(j.at("text_box_background_color"))};
+}
+
+class Road : public ::testing::Test {
+protected:
+    void SetUp() override {
+        colours = theme_colours();
+        certs = fakes::make_test_certs(dir.path() / "certs");
+        ASSERT_TRUE(certs.has_value());
+
+        fakes::FakeGameServerOptions game_options;
+        game_options.cert_file = certs->server_cert;
+        game_options.key_file = certs->server_key;
+        game_options.arena = fakes::ArenaOptions{.seed = 5, .tick_rate = 20, .rivals = 3, .rivals_fire = false};
+        auto started = fakes::FakeGameServer::start(game_options);
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<fakes::FakeGameServer>>(started));
+        game = std::move(std::get<std::unique_ptr<fakes::FakeGameServer>>(started));
+        fakes::ScriptedWorld world;
+        world.planets = fakes::ScriptedWorld::demo().planets;
+        game->set_world(world);
+
+        lobby = fakes::FakeLobbyService::start({"127.0.0.1", 0, certs->server_cert, certs->server_key});
+        ASSERT_TRUE(lobby);
+        lobby->script_local_play({kUser, kPassword}, "localhost", game->port(), kGameToken);
+        base_url = "https://localhost:" + std::to_string(lobby->port());
+
+        ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
+        screen = std::make_unique<Screen>(x.name());
+        ASSERT_TRUE(screen->open());
+        ASSERT_TRUE(screen->has_xtest());
+
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        shots_dir = std::filesystem::current_path() / "screens" / info->name();
+        std::filesystem::remove_all(shots_dir);
+        start_client();
+    }
+
+    void TearDown() override {
+        if (client > 0) {
+            ::kill(client, SIGKILL);
+            ::waitpid(client, nullptr, 0);
+        }
+        if (HasFailure()) std::cerr << "client log:\n" << log() << "\n";
+    }
+
+    void start_client() {
+        const auto config = dir.path() / "client.yml";
+        std::ofstream(config) << "lobby:\n  base_url: \"" << base_url << "\"\nassets:\n  path: " << KELVA_ASSET_ROOT
+                              << "\n  format: folder\naudio:\n  music: 0.0\n  effects: 0.0\n";
+        std::filesystem::create_directories(dir.path() / "home");
+        std::vector<std::string> env = {
+            "DISPLAY=" + x.name(),   "HOME=" + (dir.path() / "home").string(), "SDL_VIDEODRIVER=x11",
+            "SDL_AUDIODRIVER=dummy", "SSL_CERT_FILE=" + certs->ca.string(),    "PATH=/usr/bin:/bin"};
+        for (const char* keep : {"LP_NUM_THREADS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+            if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+        }
+        std::vector<std::string> args = {KELVA_CLIENT_EXE, "-c", config.string()};
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        log_file = dir.path() / "client.log";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        ASSERT_EQ(posix_spawn(&client, KELVA_CLIENT_EXE, &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_TRUE(screen->find_window()) << log();
+    }
+
+    // ---- what the client shows
+
+    std::string log() const {
+        std::ifstream in(log_file);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool wait_log(const std::string& text, std::chrono::seconds limit = test_support::kPatience) {
+        return test_support::wait_until([&] { return log().find(text) != std::string::npos; }, limit, 20ms);
+    }
+
+    // Saves the shot as NN_<name>.png in the test's folder of screenshots.
+    void keep(const Shot& s, const std::string& name) {
+        const std::string n = std::to_string(++shot_count);
+        s.save(shots_dir / (std::string(2 - std::min<std::size_t>(2, n.size()), '0') + n + "_" + name + ".png"));
+    }
+
+    // Takes screenshots until `ready` holds for one (or `limit` passes); keeps the last as NN_<name>.png.
+    template <class Ready>
+    Shot wait_screen(const std::string& name, Ready&& ready, std::chrono::seconds limit = test_support::kPatience) {
+        Shot s;
+        const bool ok = test_support::wait_until(
+            [&] {
+                s = screen->shot();
+                return s.width == 1280 && ready(s);
+            },
+            limit, 50ms);
+        keep(s, name);
+        EXPECT_TRUE(ok) << "screen " << name << " not shown";
+        return s;
+    }
+
+    // The left borders of the centred 320 px buttons and edit fields: runs of border or focus colour at x 480.
+    std::vector<std::pair<int, int>> centre_buttons(const Shot& s) const {
+        return s.runs(480, {colours.border, colours.focus, colours.hover});
+    }
+    bool focus_at_centre(const Shot& s) const { return !s.runs(480, {colours.focus}).empty(); }
+    bool menu_background(const Shot& s) const {
+        return near(s.at(2, 715), colours.background) && near(s.at(1277, 715), colours.background);
+    }
+
+    // Tab until a centred widget shows the focus colour (the screen answers input).
+    Shot tab_to_focus(const std::string& name) {
+        return tab_until(name, [&](const Shot& s) { return focus_at_centre(s); });
+    }
+
+    // Tab, then up to 3 s for `ready`, again until it holds: the first focusable widget of a fresh screen.
+    template <class Ready>
+    Shot tab_until(const std::string& name, Ready&& ready) {
+        Shot s;
+        const bool ok = test_support::wait_until(
+            [&] {
+                screen->key(XK_Tab);
+                return test_support::wait_until(
+                    [&] {
+                        s = screen->shot();
+                        return ready(s);
+                    },
+                    3s, 50ms);
+            },
+            test_support::kPatience, 1ms);
+        EXPECT_TRUE(ok) << "no focus on " << name;
+        keep(s, name);
+        return s;
+    }
+    bool any_focus(const Shot& s) const { return s.count(colours.focus) > 50; }
+
+    // Waits until the middle of the window, where the forms are, differs from `before`: the frame that took
+    // the last input has been drawn. (The corners hold the frame-rate indicator and the notifications.)
+    Shot changed_from(const Shot& before) {
+        Shot s;
+        EXPECT_TRUE(test_support::wait_until([&] { return !(s = screen->shot()).same_in(before, 240, 110, 1040, 720); },
+                                             10s, 10ms))
+            << "the window did not change";
+        return s;
+    }
+    // Presses a key and waits for its frame: the client takes one press of a key per frame, as a person types.
+    Shot key_and_wait(KeySym key, const Shot& before) {
+        screen->key(key);
+        return changed_from(before);
+    }
+    // Types lower-case letters and digits at that pace into the focused field.
+    Shot type(const std::string& text, Shot before) {
+        for (char c : text) before = key_and_wait(XStringToKeysym(std::string(1, c).c_str()), before);
+        return before;
+    }
+
+    // Points at the middle of a centred button, waits for its hover colour, then clicks it.
+    void click_centre_button(std::pair<int, int> run) {
+        const int y = (run.first + run.second) / 2;
+        screen->move(640, y);
+        EXPECT_TRUE(test_support::wait_until([&] { return near(screen->shot().at(484, y), colours.hover); }, 10s, 20ms))
+            << "no hover at y " << y;
+        screen->button(1);
+    }
+
+    // Clicks the focused card: points at it, waits for its hover colour, clicks.
+    void click_focused(const Shot& focused) {
+        const auto b = focused.frame(colours.focus);
+        ASSERT_TRUE(b.has_value()) << "nothing focused";
+        const auto [x0, y0, x1, y1] = *b;
+        screen->move((x0 + x1) / 2, (y0 + y1) / 2);
+        EXPECT_TRUE(test_support::wait_until(
+            [&] {
+                const Shot s = screen->shot();
+                int hover = 0;
+                for (int y = y0; y <= y1; y += 2) hover += near(s.at(x0 + 3, y), colours.hover);
+                return hover > 5;
+            },
+            10s, 20ms))
+            << "no hover on the focused card";
+        screen->button(1);
+    }
+
+    // ---- what the servers received
+
+    std::vector<fakes::RecordedRequest> requests(LobbyRoute route) const {
+        std::vector<fakes::RecordedRequest> out;
+        for (auto& r : lobby->requests()) {
+            if (r.route == route) out.push_back(r);
+        }
+        return out;
+    }
+    // Waits for the `n`th request of `route` and gives it.
+    fakes::RecordedRequest wait_request(LobbyRoute route, std::size_t n = 1) {
+        EXPECT_TRUE(test_support::wait_until([&] { return requests(route).size() >= n; }, test_support::kPatience, 5ms))
+            << "request " << static_cast<int>(route) << " #" << n << " not received";
+        auto got = requests(route);
+        return got.size() >= n ? got[n - 1] : fakes::RecordedRequest{};
+    }
+    void expect_authorised(const fakes::RecordedRequest& r) const {
+        EXPECT_EQ(r.header("Authorization"), std::optional<std::string>("Bearer fake-token")) << r.path;
+    }
+
+    template <class P>
+    std::vector<P> packets() const {
+        std::vector<P> out;
+        for (const auto& m : game->received()) {
+            if (const auto* p = std::get_if<P>(&m.packet)) out.push_back(*p);
+        }
+        return out;
+    }
+    // Waits for the `n`th client message of type P and gives it.
+    template <class P>
+    P wait_packet(std::size_t n = 1) {
+        const std::size_t index = cp::ClientPackets(P{}).index();
+        EXPECT_TRUE(game->wait_for(
+            index, n,
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::seconds(test_support::kPatience))))
+            << "client message " << index << " #" << n << " not received";
+        auto got = packets<P>();
+        return got.size() >= n ? got[n - 1] : P{};
+    }
+    std::optional<packets::server_packets::OwnShip> own_ship() const {
+        for (const auto& [peer, user] : game->users()) {
+            if (user.ship) return user.ship;
+        }
+        return std::nullopt;
+    }
+
+    // ---- steps of the road
+
+    // Pre-login, then the sign-in form with the given password: the exact sign-in request.
+    void sign_in(const std::string& password) {
+        tab_to_focus("pre_login");  // "Sign in" has the first focus
+        screen->key(XK_Return);
+        wait_screen("sign_in_form", [&](const Shot& s) { return menu_background(s) && !focus_at_centre(s); });
+        Shot s = screen->shot();
+        for (const std::string& text : {kUser, password}) s = type(text, key_and_wait(XK_Tab, s));
+        screen->key(XK_Return);
+        const auto r = wait_request(LobbyRoute::Authorize, ++sign_ins);
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.path, "/oidc/v1/authorize");
+        EXPECT_EQ(r.header("Content-Type"), std::optional<std::string>("application/json"));
+        EXPECT_EQ(r.body, R"({"username":")" + kUser + R"(","password":")" + password + R"("})");
+        EXPECT_FALSE(r.header("Authorization").has_value());
+    }
+
+    // The lobby list after a sign-in: its request and the screen with "New Lobby" and one lobby row.
+    std::pair<int, int> lobby_list() {
+        const auto r = wait_request(LobbyRoute::ListLobbies);
+        EXPECT_EQ(r.method, "GET");
+        EXPECT_EQ(r.path, "/game-client/v1/lobbies");
+        expect_authorised(r);
+        const auto s = wait_screen("lobby_list",
+                                   [&](const Shot& s) { return menu_background(s) && centre_buttons(s).size() >= 2; });
+        const auto buttons = centre_buttons(s);
+        return buttons.size() >= 2 ? buttons[1] : std::pair<int, int>{0, 0};
+    }
+
+    // Joins the listed lobby by clicking its row: the join request, then the lobby screen and its polls.
+    void join_lobby(std::pair<int, int> row) {
+        click_centre_button(row);
+        const auto join = wait_request(LobbyRoute::JoinLobby);
+        EXPECT_EQ(join.method, "POST");
+        EXPECT_EQ(join.path, "/game-client/v1/lobbies/" + kLobbyId + "/players");
+        EXPECT_EQ(join.body, "{}");
+        EXPECT_EQ(join.header("Content-Type"), std::optional<std::string>("application/json"));
+        expect_authorised(join);
+        const auto poll = wait_request(LobbyRoute::PollLobby);
+        EXPECT_EQ(poll.method, "GET");
+        EXPECT_EQ(poll.path, "/game-client/v1/lobbies/" + kLobbyId);
+        in_lobby_screen("in_lobby");
+    }
+    // The lobby screen: its two panels at the sides, the theme's background between them.
+    void in_lobby_screen(const std::string& name) {
+        wait_screen(name, [&](const Shot& s) {
+            return menu_background(s) && near(s.at(196, 500), colours.panel, 8) &&
+                   near(s.at(1084, 500), colours.panel, 8);
+        });
+    }
+
+    // Starts the lobby from its screen: the start request, the hand-over and the login on the game server.
+    void start_game() {
+        // "Leave" comes first in the focus order, then "Start", whose left border is at x 187.
+        tab_until("start_focused", [&](const Shot& s) { return !s.runs(187, {colours.focus}).empty(); });
+        screen->key(XK_Return);
+        const auto start = wait_request(LobbyRoute::StartLobby);
+        EXPECT_EQ(start.method, "POST");
+        EXPECT_EQ(start.path, "/game-client/v1/lobbies/" + kLobbyId + "/start");
+        EXPECT_EQ(start.body, "");
+        expect_authorised(start);
+        const auto login = wait_packet<cp::Login>();
+        EXPECT_EQ(login, (cp::Login{kUser, kGameToken, cp::ClientVersion{0, 2, 0}}));
+    }
+
+    // Team and ship screens: the first team and the first ship card, each focused by Tab and clicked.
+    void choose_team_and_ship(std::size_t refits_before) {
+        if (refits_before == 0) {
+            wait_screen("team_screen",
+                        [&](const Shot& s) { return !any_focus(s) && !near(s.at(196, 500), colours.panel, 8); });
+            click_focused(tab_until("team_focused", [&](const Shot& s) { return any_focus(s); }));
+            EXPECT_EQ(wait_packet<cp::JoinTeam>(), (cp::JoinTeam{model::faction::Faction::Team1}));
+            wait_screen("ship_screen", [&](const Shot& s) { return !any_focus(s); });
+        }
+        click_focused(tab_until("ship_focused", [&](const Shot& s) { return any_focus(s); }));
+        EXPECT_EQ(wait_packet<cp::Refit>(refits_before + 1), (cp::Refit{model::ship::ShipType::Scout}));
+    }
+
+    // The game view: no longer the menus' plain background.
+    Shot game_screen(const std::string& name) {
+        return wait_screen(name, [&](const Shot& s) { return s.count(colours.background, 2) < 1280 * 720 / 2; });
+    }
+
+    // Closes the window as a window manager would; the client ends by itself with status 0.
+    void close_and_expect_clean_exit() {
+        screen->close_window();
+        int status = -1;
+        const bool ended = test_support::wait_until([&] { return ::waitpid(client, &status, WNOHANG) == client; },
+                                                    test_support::kPatience, 10ms);
+        ASSERT_TRUE(ended) << "the client did not end after its window was closed";
+        client = -1;
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+
+    test_support::TempDir dir;
+    Colours colours{};
+    std::optional<fakes::TestCerts> certs;
+    std::unique_ptr<fakes::FakeGameServer> game;
+    std::unique_ptr<fakes::FakeLobbyService> lobby;
+    std::string base_url;
+    XServer x;
+    std::unique_ptr<Screen> screen;
+    pid_t client = -1;
+    std::filesystem::path log_file;
+    std::filesystem::path shots_dir;
+    int shot_count = 0;
+    std::size_t sign_ins = 0;
+};
+
+}  // namespace road
