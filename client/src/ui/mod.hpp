@@ -63,6 +63,15 @@ struct LabelStyle {
 // A label style: `font` at `size` px, weight 400, `color`, centred, wrapping at word boundaries.
 LabelStyle centred_style(const engine::Handle<engine::Font>& font, float size, const assets::theme::Srgba& color);
 
+// A flex node in `direction` with its children centred on both axes (no size of its own).
+inline engine::ui::Node centred_layout(engine::ui::FlexDirection direction) {
+    engine::ui::Node node;
+    node.flex_direction = direction;
+    node.align_items = engine::ui::AlignItems::Center;
+    node.justify_content = engine::ui::JustifyContent::Center;
+    return node;
+}
+
 // Full-size transparent layout node with the given direction, children centred on both axes.
 inline auto ui_layout(engine::ui::FlexDirection direction) {
     engine::ui::Node node;

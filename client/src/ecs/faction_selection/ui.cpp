@@ -19,6 +19,7 @@
 #include "ui/back.hpp"
 #include "ui/mod.hpp"
 #include "ui/mouse.hpp"
+#include "ui/screen.hpp"
 
 namespace client::ecs::faction_selection::ui {
 
@@ -30,15 +31,6 @@ using model::faction::Faction;
 namespace {
 
 constexpr Faction TEAMS[] = {Faction::Team1, Faction::Team2, Faction::Team3, Faction::Team4};
-
-// A flex node in `direction` with its children centred on both axes.
-engine::ui::Node centred_layout(FlexDirection direction) {
-    engine::ui::Node node;
-    node.flex_direction = direction;
-    node.align_items = engine::ui::AlignItems::Center;
-    node.justify_content = engine::ui::JustifyContent::Center;
-    return node;
-}
 
 }  // namespace
 
@@ -82,12 +74,13 @@ void spawn_ui(engine::SystemContext& cx) {
     auto back = kit::back::spawn_back_button(commands, root.id(), fonts, theme, "Back");
     kit::back::with_back_action(back, static_cast<std::uint8_t>(GameState::ShowLobbies));
     kit::spawn_child(commands, root.id(), kit::label("Select your faction", style));
-    auto row = commands.spawn(centred_layout(FlexDirection::Row), engine::Name{"Horizontal layout"}, layer);
+    auto row = commands.spawn(kit::centred_layout(FlexDirection::Row), engine::Name{"Horizontal layout"}, layer);
     row.set_parent(root.id());
 
     std::uint8_t order = 1;
     for (const Faction team : TEAMS) {
-        auto column = commands.spawn(centred_layout(FlexDirection::Column), engine::Name{"Vertical layout"}, layer);
+        auto column =
+            commands.spawn(kit::centred_layout(FlexDirection::Column), engine::Name{"Vertical layout"}, layer);
         column.set_parent(row.id());
         kit::spawn_child(commands, column.id(), kit::label(team_label(team), style));
         auto button = kit::spawn_child(
@@ -124,8 +117,7 @@ void faction_clicked(engine::On<engine::ui::PointerClick>& event, engine::System
     if (button == nullptr) return;
     cx.commands().insert_resource(resources::SelectedTeam{button->faction});
     engine::set_next_state(world, GameState::FactionSelected);
-    if (const auto* sounds = world.get_resource<assets::audio::AudioAssets>())
-        play_sound(cx.commands(), sounds->click, 1.0f);
+    kit::screen::play_click(cx);
 }
 
 }  // namespace client::ecs::faction_selection::ui

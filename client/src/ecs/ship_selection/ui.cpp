@@ -19,6 +19,7 @@
 #include "sound.hpp"
 #include "ui/back.hpp"
 #include "ui/mod.hpp"
+#include "ui/screen.hpp"
 
 namespace client::ecs::ship_selection::ui {
 
@@ -27,23 +28,6 @@ using engine::ui::FlexDirection;
 using game_state::GameState;
 using model::faction::Faction;
 using model::ship::ShipType;
-
-namespace {
-
-engine::ui::Node centred_layout(FlexDirection direction) {
-    engine::ui::Node node;
-    node.flex_direction = direction;
-    node.align_items = engine::ui::AlignItems::Center;
-    node.justify_content = engine::ui::JustifyContent::Center;
-    return node;
-}
-
-void click_sound(engine::SystemContext& cx) {
-    if (const auto* sounds = cx.get_resource<assets::audio::AudioAssets>())
-        play_sound(cx.commands(), sounds->click, 1.0f);
-}
-
-}  // namespace
 
 std::string ship_label(ShipType type) {
     switch (type) {
@@ -112,15 +96,15 @@ void spawn_ui(engine::SystemContext& cx) {
         }
     }
 
-    auto column = commands.spawn(centred_layout(FlexDirection::Column), engine::Name{"Vertical layout"}, layer);
+    auto column = commands.spawn(kit::centred_layout(FlexDirection::Column), engine::Name{"Vertical layout"}, layer);
     column.set_parent(root.id());
     kit::spawn_child(commands, column.id(), kit::label("Select your ship type", style));
-    auto row = commands.spawn(centred_layout(FlexDirection::Row), engine::Name{"Horizontal layout"}, layer);
+    auto row = commands.spawn(kit::centred_layout(FlexDirection::Row), engine::Name{"Horizontal layout"}, layer);
     row.set_parent(column.id());
 
     std::uint8_t order = 1;
     for (const ShipType type : CARD_ORDER) {
-        auto card = commands.spawn(centred_layout(FlexDirection::Column), engine::Name{"Vertical layout"}, layer);
+        auto card = commands.spawn(kit::centred_layout(FlexDirection::Column), engine::Name{"Vertical layout"}, layer);
         card.set_parent(row.id());
         kit::spawn_child(commands, card.id(), kit::label(ship_label(type), style));
         auto button = kit::spawn_child(commands, card.id(),
@@ -154,7 +138,7 @@ void ship_clicked(engine::On<engine::ui::PointerClick>& event, engine::SystemCon
         commands.entity(e).insert(model::RemainingLifetime{model::Duration{}});
     commands.insert_resource(resources::SelectedShipType{button->ship_type});
     engine::set_next_state(world, GameState::ShipSelected);
-    click_sound(cx);
+    kit::screen::play_click(cx);
 }
 
 void ship_clicked_missing_rank(engine::On<engine::ui::PointerClick>& event, engine::SystemContext& cx) {
@@ -165,7 +149,7 @@ void ship_clicked_missing_rank(engine::On<engine::ui::PointerClick>& event, engi
                                 resources::Message{"Your rank is too low for this ship.", Faction::Unknown,
                                                    world.resource<engine::Time<engine::Real>>().elapsed_secs_f64()});
     }
-    click_sound(cx);
+    kit::screen::play_click(cx);
 }
 
 }  // namespace client::ecs::ship_selection::ui
