@@ -1,5 +1,6 @@
 #include "engine/assets/asset_plugin.hpp"
 
+#include "big_buffers.hpp"
 #include "engine/core/asset_loader.hpp"
 #include "engine/core/schedule.hpp"
 #include "engine/core/system.hpp"
@@ -16,6 +17,7 @@ void AssetPlugin::build(App& app) {
     }
     if (!reader) reader = std::make_shared<FileAssetReader>(settings_.file_path);
     app.init_resource<AssetLoaders>();
+    detail::return_big_buffers_when_freed();
     app.insert_resource(AssetServer(std::move(reader), settings_.loader_threads, app.world().resource<AssetLoaders>()));
     app.add_system(
         Phase::First,

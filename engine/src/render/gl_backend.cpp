@@ -23,6 +23,7 @@
 #include "engine/render/glyph_atlas.hpp"
 #include "engine/render/image.hpp"
 #include "gl_shaders.hpp"
+#include "premultiply.hpp"
 
 namespace engine {
 
@@ -83,23 +84,6 @@ GLuint link(const char* vs, const char* fs, std::string& err) {
     return p;
 }
 
-// sRGB byte -> linear and linear -> sRGB byte tables for premultiplying uploads.
-struct SrgbTables {
-    float to_linear[256];
-    std::uint8_t to_srgb[4096];
-    SrgbTables() {
-        for (int i = 0; i < 256; ++i) {
-            const float c = i / 255.0f;
-            to_linear[i] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-        }
-        for (int i = 0; i < 4096; ++i) {
-            const float c = i / 4095.0f;
-            const float e = c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
-            to_srgb[i] = static_cast<std::uint8_t>(std::lround(std::clamp(e, 0.0f, 1.0f) * 255.0f));
-        }
-    }
-};
-
 struct Texture {
     GLuint tex = 0;
     GLuint fbo = 0;  // render targets only
@@ -148,6 +132,7 @@ public:
     void render(const RenderFrame& frame) override;
     std::optional<std::vector<std::uint8_t>> read_window_pixels(std::uint32_t& w, std::uint32_t& h) override;
     bool draws() const override { return true; }
+    bool takes_compressed_images() const override { return takes_blocks_; }
     bool keep_texture(std::uint64_t id, const Image& image) override;
     void release_texture(std::uint64_t id) override;
 
@@ -169,7 +154,6 @@ private:
 
     std::shared_ptr<Surface> keep_;
     Surface& surface_;
-    SrgbTables srgb_;
     GLuint world_prog_ = 0, ui_prog_ = 0, copy_prog_ = 0, down_prog_ = 0, up_prog_ = 0, tonemap_prog_ = 0;
     GLuint world_vao_ = 0, world_vbo_ = 0, world_ibo_ = 0;
     GLuint ui_vao_ = 0, ui_vbo_ = 0, ui_ibo_ = 0;
@@ -185,6 +169,7 @@ private:
     std::uint64_t frame_number_ = 0;
     std::uint32_t max_samples_ = 1;
     std::uint32_t max_texture_size_ = 0;
+    bool takes_blocks_ = false;  // sRGB S3TC textures
 };
 
 GlBackend::~GlBackend() {
@@ -281,6 +266,9 @@ std::string GlBackend::init() {
     GLint max_size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
     max_texture_size_ = static_cast<std::uint32_t>(std::max(max_size, 1));
+    takes_blocks_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc") &&
+                    (epoxy_has_gl_extension("GL_EXT_texture_sRGB") ||
+                     epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc_srgb"));
     return {};
 }
 
@@ -390,42 +378,45 @@ void GlBackend::sync_textures(const RenderFrame& frame) {
     }
 }
 
-// Premultiplies in linear space and stores sRGB-encoded, a band of rows at a time so that the
-// staging buffer stays small; bands that are wholly opaque go up straight from the image.
+// Blocks go up as they are. RGBA8 is premultiplied in linear space and stored sRGB-encoded, a
+// band of rows at a time so that the staging buffer stays small; bands that are wholly opaque go
+// up straight from the image.
 void GlBackend::upload_image(Texture& t, const Image& img) {
     constexpr std::size_t kBandBytes = std::size_t{1} << 20;
     if (t.tex == 0) glGenTextures(1, &t.tex);
     glBindTexture(GL_TEXTURE_2D, t.tex);
     const auto w = static_cast<GLsizei>(img.width()), h = static_cast<GLsizei>(img.height());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    const std::size_t row = std::size_t{img.width()} * 4;
-    const std::size_t band_rows = std::max<std::size_t>(1, kBandBytes / row);
     const auto& src = img.pixels();
-    for (std::size_t y0 = 0; y0 < img.height(); y0 += band_rows) {
-        const std::size_t rows = std::min<std::size_t>(band_rows, img.height() - y0);
-        const std::uint8_t* band = src.data() + y0 * row;
-        const std::size_t bytes = rows * row;
-        bool opaque = true;
-        for (std::size_t i = 3; i < bytes && opaque; i += 4) opaque = band[i] == 255;
-        if (!opaque) {
-            upload_.resize(bytes);
-            for (std::size_t i = 0; i < bytes; i += 4) {
-                const std::uint8_t a = band[i + 3];
-                if (a == 255) {
-                    std::copy_n(&band[i], 4, &upload_[i]);
-                    continue;
-                }
-                const float af = a / 255.0f;
-                for (int c = 0; c < 3; ++c)
-                    upload_[i + c] =
-                        srgb_.to_srgb[static_cast<int>(srgb_.to_linear[band[i + c]] * af * 4095.0f + 0.5f)];
-                upload_[i + 3] = a;
-            }
-            band = upload_.data();
+    if (img.format() != PixelFormat::Rgba8) {
+        const GLenum format = img.format() == PixelFormat::Bc1 ? GL_COMPRESSED_SRGB_S3TC_DXT1_EXT
+                                                               : GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT;
+        if (takes_blocks_) {
+            glCompressedTexImage2D(GL_TEXTURE_2D, 0, format, w, h, 0, static_cast<GLsizei>(src.size()), src.data());
+        } else {
+            log::error("Image {}x{} is block-compressed, which the GPU does not take; it is not drawn", w, h);
+            glDeleteTextures(1, &t.tex);
+            t = Texture{.revision = t.revision, .failed = true, .last_used_frame = t.last_used_frame};
+            return;
         }
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y0), w, static_cast<GLsizei>(rows), GL_RGBA,
-                        GL_UNSIGNED_BYTE, band);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        const std::size_t row = std::size_t{img.width()} * 4;
+        const std::size_t band_rows = std::max<std::size_t>(1, kBandBytes / row);
+        for (std::size_t y0 = 0; y0 < img.height(); y0 += band_rows) {
+            const std::size_t rows = std::min<std::size_t>(band_rows, img.height() - y0);
+            const std::uint8_t* band = src.data() + y0 * row;
+            const std::size_t bytes = rows * row;
+            bool opaque = true;
+            for (std::size_t i = 3; i < bytes && opaque; i += 4) opaque = band[i] == 255;
+            if (!opaque) {
+                upload_.resize(bytes);
+                detail::premultiply_srgb(band, upload_.data(), rows * img.width());
+                band = upload_.data();
+            }
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y0), w, static_cast<GLsizei>(rows), GL_RGBA,
+                            GL_UNSIGNED_BYTE, band);
+        }
     }
     apply_sampler(t, img.sampler);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

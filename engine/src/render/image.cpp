@@ -12,6 +12,19 @@
 
 namespace engine {
 
+std::size_t pixel_bytes(PixelFormat format, std::uint32_t w, std::uint32_t h) {
+    const std::size_t blocks = std::size_t{(w + 3) / 4} * ((h + 3) / 4);
+    switch (format) {
+        case PixelFormat::Bc1:
+            return blocks * 8;
+        case PixelFormat::Bc3:
+            return blocks * 16;
+        case PixelFormat::Rgba8:
+            break;
+    }
+    return std::size_t{w} * h * 4;
+}
+
 Image Image::blank(std::uint32_t w, std::uint32_t h, Color fill) {
     Image img;
     img.width_ = w;
@@ -37,12 +50,23 @@ Image Image::from_rgba8(std::uint32_t w, std::uint32_t h, std::vector<std::uint8
     return img;
 }
 
+Image Image::from_blocks(std::uint32_t w, std::uint32_t h, PixelFormat format, std::vector<std::uint8_t> blocks) {
+    Image img;
+    if (blocks.size() != pixel_bytes(format, w, h)) return img;
+    img.width_ = w;
+    img.height_ = h;
+    img.format_ = format;
+    img.pixels_ = std::move(blocks);
+    return img;
+}
+
 Image& Image::operator=(const Image& other) {
     if (this == &other) return *this;
     const std::uint64_t rev = std::max(revision_, other.revision_) + 1;
     width_ = other.width_;
     height_ = other.height_;
     pixels_ = other.pixels_;
+    format_ = other.format_;
     render_target_ = other.render_target_;
     sampler = other.sampler;
     keep_pixels = other.keep_pixels;
@@ -56,6 +80,7 @@ Image& Image::operator=(Image&& other) noexcept {
     width_ = other.width_;
     height_ = other.height_;
     pixels_ = std::move(other.pixels_);
+    format_ = other.format_;
     render_target_ = other.render_target_;
     sampler = other.sampler;
     keep_pixels = other.keep_pixels;
@@ -67,6 +92,10 @@ Image& Image::operator=(Image&& other) noexcept {
 
 std::vector<std::uint8_t>& Image::pixels_mut() {
     ++revision_;
+    if (format_ != PixelFormat::Rgba8) {
+        format_ = PixelFormat::Rgba8;
+        pixels_.clear();
+    }
     if (!has_pixels()) pixels_.assign(std::size_t{width_} * height_ * 4, 0);
     return pixels_;
 }
@@ -76,7 +105,7 @@ void Image::release_pixels() {
 }
 
 std::array<std::uint8_t, 4> Image::pixel(std::uint32_t x, std::uint32_t y) const {
-    assert(has_pixels());
+    assert(format_ == PixelFormat::Rgba8 && has_pixels());
     const std::size_t i = (std::size_t{y} * width_ + x) * 4;
     return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
 }
@@ -89,6 +118,7 @@ void Image::set_render_target(bool on) {
 void Image::resize(std::uint32_t w, std::uint32_t h) {
     width_ = w;
     height_ = h;
+    format_ = PixelFormat::Rgba8;
     pixels_.assign(std::size_t{w} * h * 4, 0);
     ++revision_;
 }
@@ -131,7 +161,7 @@ ImageResult decode_image(std::span<const std::uint8_t> bytes) {
 
 std::vector<std::uint8_t> encode_png(const Image& image) {
     std::vector<std::uint8_t> out;
-    if (image.empty()) return out;
+    if (image.empty() || image.format() != PixelFormat::Rgba8 || !image.has_pixels()) return out;
     auto sink = [](void* ctx, void* data, int size) {
         auto* v = static_cast<std::vector<std::uint8_t>*>(ctx);
         const auto* p = static_cast<const std::uint8_t*>(data);

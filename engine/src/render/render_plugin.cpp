@@ -187,13 +187,15 @@ void render_frame(SystemContext& cx) {
     render_frame_world(cx.world());
 }
 
-void register_image_and_font_loaders(App& app) {
+void register_image_and_font_loaders(App& app, ImageLoading loading) {
     register_asset_loader<Image>(
-        app, {"png"}, [](std::vector<std::uint8_t> bytes, const std::string&) -> std::variant<Image, std::string> {
+        app, {"png"},
+        [loading](std::vector<std::uint8_t> bytes, const std::string&) -> std::variant<Image, std::string> {
             auto image = decode_image(bytes);
             if (auto* err = std::get_if<ImageError>(&image)) return std::move(err->reason);
             Image decoded = std::get<0>(std::move(image));
             decoded.keep_pixels = false;  // the texture is enough once it is on the GPU
+            if (loading == ImageLoading::Compressed) return compress_blocks(std::move(decoded));
             return decoded;
         });
     register_asset_loader<Font>(
@@ -211,7 +213,6 @@ void RenderPlugin::build(App& app) {
     add_assets<Mesh>(app);
     add_assets<ColorMaterial>(app);
     add_assets<Font>(app);
-    register_image_and_font_loaders(app);
     app.init_resource<ClearColor>();
     app.init_resource<GizmoStore>();
     app.init_resource<UiDrawList>();
@@ -226,6 +227,9 @@ void RenderPlugin::build(App& app) {
             log::error("Cannot start the renderer: {}", std::get<std::string>(made));
     }
     if (!state.backend) state.backend = std::make_unique<NullBackend>();
+    // Pictures go to a backend that keeps them compressed as blocks, made on the loader threads.
+    register_image_and_font_loaders(
+        app, state.backend->takes_compressed_images() ? ImageLoading::Compressed : ImageLoading::Rgba8);
     w.insert_resource(std::move(state));
     app.add_systems<add_render_defaults, propagate_transforms, propagate_visibility, update_cameras>(Phase::PostUpdate)
         .chain();

@@ -115,6 +115,9 @@ public:
                                                                         std::uint32_t& height) = 0;
     // Whether this backend really draws (false for the null backend).
     virtual bool draws() const = 0;
+    // Whether it draws images whose pixels are block-compressed (PixelFormat Bc1 and Bc3) and
+    // keeps their textures compressed; when false only Rgba8 images are drawn.
+    virtual bool takes_compressed_images() const { return false; }
     // Makes sure the backend holds image `id` as a texture at the image's revision (uploading it
     // now if need be) and keeps that texture from now on until release_texture(id), drawn or not,
     // so that the image's CPU pixels may go. False when it cannot (the null backend holds none).

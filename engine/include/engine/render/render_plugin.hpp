@@ -58,10 +58,15 @@ struct RenderPlugin : Plugin {
     void build(App& app) override;
 };
 
-// Registers the asset loaders of the renderer's types (RenderPlugin calls it): "png" -> Image
-// (RGBA8 sRGB; not keeping its pixels once a drawing backend holds them, see Image::keep_pixels),
-// "ttf" and "otf" -> Font (a variable font at its default instance).
-void register_image_and_font_loaders(App& app);
+// What the image loader makes of a decoded picture: Rgba8 as decoded, or Compressed into blocks
+// (see compress_blocks) for a backend that takes compressed images.
+enum class ImageLoading : std::uint8_t { Rgba8, Compressed };
+
+// Registers the asset loaders of the renderer's types (RenderPlugin calls it, compressing when its
+// backend takes compressed images): "png" -> Image (sRGB; not keeping its pixels once a drawing
+// backend holds them, see Image::keep_pixels), "ttf" and "otf" -> Font (a variable font at its
+// default instance).
+void register_image_and_font_loaders(App& app, ImageLoading loading = ImageLoading::Rgba8);
 
 // Systems (registered by RenderPlugin; public for tests that run them alone).
 void add_render_defaults(SystemContext& cx);
