@@ -1,5 +1,8 @@
 #include "engine/render/render_plugin.hpp"
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/core/asset.hpp"
@@ -187,15 +190,50 @@ void render_frame(SystemContext& cx) {
     render_frame_world(cx.world());
 }
 
+struct ImageLoadingChoice::State {
+    mutable std::mutex lock;
+    mutable std::condition_variable made;
+    std::optional<ImageLoading> choice;
+};
+
+ImageLoadingChoice::ImageLoadingChoice() : state_(std::make_shared<State>()) {}
+
+void ImageLoadingChoice::decide(ImageLoading loading) const {
+    if (loading == ImageLoading::ByRenderer) return;
+    {
+        std::lock_guard guard(state_->lock);
+        if (state_->choice) return;
+        state_->choice = loading;
+    }
+    state_->made.notify_all();
+}
+
+ImageLoading ImageLoadingChoice::wait(std::chrono::milliseconds patience) const {
+    std::unique_lock guard(state_->lock);
+    if (!state_->made.wait_for(guard, patience, [&] { return state_->choice.has_value(); })) {
+        log::warn("No renderer chose how to hold images; loading them as RGBA8");
+        state_->choice = ImageLoading::Rgba8;
+    }
+    return *state_->choice;
+}
+
+bool ImageLoadingChoice::decided() const {
+    std::lock_guard guard(state_->lock);
+    return state_->choice.has_value();
+}
+
 void register_image_and_font_loaders(App& app, ImageLoading loading) {
+    app.init_resource<ImageLoadingChoice>();
+    const ImageLoadingChoice choice = app.world().resource<ImageLoadingChoice>();
+    choice.decide(loading);
     register_asset_loader<Image>(
         app, {"png"},
-        [loading](std::vector<std::uint8_t> bytes, const std::string&) -> std::variant<Image, std::string> {
+        [choice](std::vector<std::uint8_t> bytes, const std::string&) -> std::variant<Image, std::string> {
             auto image = decode_image(bytes);
             if (auto* err = std::get_if<ImageError>(&image)) return std::move(err->reason);
             Image decoded = std::get<0>(std::move(image));
             decoded.keep_pixels = false;  // the texture is enough once it is on the GPU
-            if (loading == ImageLoading::Compressed) return compress_blocks(std::move(decoded));
+            if (choice.wait() == ImageLoading::Compressed) return compress_blocks(std::move(decoded));
             return decoded;
         });
     register_asset_loader<Font>(
@@ -227,7 +265,8 @@ void RenderPlugin::build(App& app) {
             log::error("Cannot start the renderer: {}", std::get<std::string>(made));
     }
     if (!state.backend) state.backend = std::make_unique<NullBackend>();
-    // Pictures go to a backend that keeps them compressed as blocks, made on the loader threads.
+    // Pictures go to a backend that keeps them compressed as blocks, made on the loader threads
+    // (also for loads requested before, unless their registration chose otherwise).
     register_image_and_font_loaders(
         app, state.backend->takes_compressed_images() ? ImageLoading::Compressed : ImageLoading::Rgba8);
     w.insert_resource(std::move(state));

@@ -11,6 +11,7 @@
 // before meshes and meshes before texts, each kind in query (insertion) order; gizmo lines come
 // after the world drawables and UI items after those.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -59,13 +60,31 @@ struct RenderPlugin : Plugin {
 };
 
 // What the image loader makes of a decoded picture: Rgba8 as decoded, or Compressed into blocks
-// (see compress_blocks) for a backend that takes compressed images.
-enum class ImageLoading : std::uint8_t { Rgba8, Compressed };
+// (see compress_blocks) for a backend that takes compressed images; ByRenderer: whichever suits
+// the backend RenderPlugin makes, which must then follow (loads that finish decoding before it is
+// built wait for its choice).
+enum class ImageLoading : std::uint8_t { Rgba8, Compressed, ByRenderer };
 
-// Registers the asset loaders of the renderer's types (RenderPlugin calls it, compressing when its
-// backend takes compressed images): "png" -> Image (sRGB; not keeping its pixels once a drawing
-// backend holds them, see Image::keep_pixels), "ttf" and "otf" -> Font (a variable font at its
-// default instance).
+// Resource: the image loader's choice, made once (by the first registration that names one, or by
+// RenderPlugin); shared with the loader threads.
+class ImageLoadingChoice {
+public:
+    ImageLoadingChoice();
+    // Makes the choice unless it was made before.
+    void decide(ImageLoading loading) const;
+    // The choice, waiting until it is made (for at most `patience`, then Rgba8 with a warning).
+    ImageLoading wait(std::chrono::milliseconds patience = std::chrono::seconds(10)) const;
+    // Whether it was made.
+    bool decided() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+// Registers the asset loaders of the renderer's types (RenderPlugin calls it with its backend's
+// choice): "png" -> Image (sRGB; not keeping its pixels once a drawing backend holds them, see
+// Image::keep_pixels), "ttf" and "otf" -> Font (a variable font at its default instance).
 void register_image_and_font_loaders(App& app, ImageLoading loading = ImageLoading::Rgba8);
 
 // Systems (registered by RenderPlugin; public for tests that run them alone).
