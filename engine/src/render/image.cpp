@@ -126,8 +126,9 @@ void Image::resize(std::uint32_t w, std::uint32_t h) {
 namespace {
 
 // PNG through libspng, straight into the image's pixels: rows are inflated and unfiltered one at a
-// time, so no second whole-image buffer is held while decoding.
-ImageResult decode_png(std::span<const std::uint8_t> bytes) {
+// time, so no second whole-image buffer is held while decoding. With `rows_decoded`, rows of a
+// non-interlaced picture are decoded one call at a time and told as they come.
+ImageResult decode_png(std::span<const std::uint8_t> bytes, const RowsDecoded* rows_decoded) {
     std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
     if (!ctx) return ImageError{"cannot decode image: out of memory"};
     auto failed = [](int code) { return ImageError{std::string("cannot decode image: ") + spng_strerror(code)}; };
@@ -137,7 +138,21 @@ ImageResult decode_png(std::span<const std::uint8_t> bytes) {
     std::size_t size = 0;
     if (int r = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size)) return failed(r);
     std::vector<std::uint8_t> px(size);
-    if (int r = spng_decode_image(ctx.get(), px.data(), px.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS)) return failed(r);
+    if (rows_decoded == nullptr || ihdr.interlace_method != 0) {
+        if (int r = spng_decode_image(ctx.get(), px.data(), px.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS))
+            return failed(r);
+        if (rows_decoded != nullptr) (*rows_decoded)(px.data(), ihdr.width, ihdr.height, ihdr.height);
+    } else {
+        const int flags = SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE;
+        if (int r = spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, flags)) return failed(r);
+        const std::size_t stride = std::size_t{ihdr.width} * 4;
+        for (std::uint32_t row = 0; row < ihdr.height; ++row) {
+            const int r = spng_decode_row(ctx.get(), px.data() + row * stride, stride);
+            if (r != 0 && !(r == SPNG_EOI && row + 1 == ihdr.height)) return failed(r);
+            (*rows_decoded)(px.data(), ihdr.width, ihdr.height, row + 1);
+        }
+    }
+    // The vector's buffer moves into the image as it is (what `rows_decoded` was told of).
     return Image::from_rgba8(ihdr.width, ihdr.height, std::move(px));
 }
 
@@ -149,13 +164,20 @@ bool is_png(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 ImageResult decode_image(std::span<const std::uint8_t> bytes) {
+    return decode_image(bytes, RowsDecoded{});
+}
+
+ImageResult decode_image(std::span<const std::uint8_t> bytes, const RowsDecoded& rows_decoded) {
     if (bytes.empty()) return ImageError{"empty image data"};
-    if (is_png(bytes)) return decode_png(bytes);
+    if (is_png(bytes)) return decode_png(bytes, rows_decoded ? &rows_decoded : nullptr);
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (data == nullptr) return ImageError{std::string("cannot decode image: ") + stbi_failure_reason()};
     std::vector<std::uint8_t> px(data, data + std::size_t(w) * h * 4);
     stbi_image_free(data);
+    if (rows_decoded)
+        rows_decoded(px.data(), static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                     static_cast<std::uint32_t>(h));
     return Image::from_rgba8(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), std::move(px));
 }
 

@@ -229,11 +229,10 @@ void register_image_and_font_loaders(App& app, ImageLoading loading) {
     register_asset_loader<Image>(
         app, {"png"},
         [choice](std::vector<std::uint8_t> bytes, const std::string&) -> std::variant<Image, std::string> {
-            auto image = decode_image(bytes);
+            auto image = decode_blocks(bytes, [&] { return choice.wait() == ImageLoading::Compressed; });
             if (auto* err = std::get_if<ImageError>(&image)) return std::move(err->reason);
             Image decoded = std::get<0>(std::move(image));
             decoded.keep_pixels = false;  // the texture is enough once it is on the GPU
-            if (choice.wait() == ImageLoading::Compressed) return compress_blocks(std::move(decoded));
             return decoded;
         });
     register_asset_loader<Font>(

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <variant>
 #include <vector>
 
 #include "engine/render/image.hpp"
@@ -146,6 +147,62 @@ TEST(BlockCompress, EmptyImagesRenderTargetsAndCompressedImagesComeBackAsTheyAre
     const Image twice = engine::compress_blocks(once);
     EXPECT_EQ(twice.format(), PixelFormat::Bc1);
     EXPECT_EQ(twice.pixels(), once.pixels());
+}
+
+// A w x h picture with some structure: gradients, and alpha below 255 in its lower half when asked.
+Image test_picture(std::uint32_t w, std::uint32_t h, bool translucent) {
+    std::vector<std::uint8_t> px(std::size_t{w} * h * 4);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint8_t* p = &px[(std::size_t{y} * w + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x * 7);
+            p[1] = static_cast<std::uint8_t>(y * 3);
+            p[2] = static_cast<std::uint8_t>((x ^ y) & 0xff);
+            p[3] = translucent && y > h / 2 ? static_cast<std::uint8_t>(x % 256) : 255;
+        }
+    }
+    return Image::from_rgba8(w, h, std::move(px));
+}
+
+TEST(BlockCompress, DecodingToBlocksGivesWhatCompressingTheDecodedPictureGives) {
+    struct Case {
+        const char* what;
+        std::uint32_t w, h;
+        bool translucent;
+        PixelFormat format;
+    };
+    // Big ones are compressed band by band while they are decoded.
+    const Case cases[] = {{"big, opaque", 1024, 2050, false, PixelFormat::Bc1},
+                          {"big, translucent", 2048, 1024, true, PixelFormat::Bc3},
+                          {"small", 64, 36, true, PixelFormat::Bc3}};
+    for (const auto& c : cases) {
+        const auto png = engine::encode_png(test_picture(c.w, c.h, c.translucent));
+        auto decoded = engine::decode_image(png);
+        ASSERT_TRUE(std::holds_alternative<Image>(decoded)) << c.what;
+        const Image want = engine::compress_blocks(std::get<Image>(std::move(decoded)));
+        int asked = 0;
+        auto got = engine::decode_blocks(png, [&] { return ++asked, true; });
+        ASSERT_TRUE(std::holds_alternative<Image>(got)) << c.what;
+        const Image& image = std::get<Image>(got);
+        EXPECT_EQ(asked, 1) << c.what;
+        EXPECT_EQ(image.format(), c.format) << c.what;
+        EXPECT_EQ(image.width(), c.w) << c.what;
+        EXPECT_TRUE(image.pixels() == want.pixels()) << c.what;
+    }
+}
+
+TEST(BlockCompress, DecodingToBlocksNotWantedGivesTheDecodedPictureAndFailuresStayFailures) {
+    const auto png = engine::encode_png(test_picture(1024, 2048, true));
+    auto plain = engine::decode_blocks(png, [] { return false; });
+    ASSERT_TRUE(std::holds_alternative<Image>(plain));
+    EXPECT_EQ(std::get<Image>(plain).format(), PixelFormat::Rgba8);
+    EXPECT_EQ(std::get<Image>(plain).pixel(1023, 2047), test_picture(1024, 2048, true).pixel(1023, 2047));
+
+    // Cut in the middle of its rows: an error, after the threads waiting for the rest gave up.
+    const std::vector<std::uint8_t> cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+    auto failed = engine::decode_blocks(cut, [] { return true; });
+    EXPECT_TRUE(std::holds_alternative<engine::ImageError>(failed));
+    EXPECT_TRUE(std::holds_alternative<engine::ImageError>(engine::decode_blocks({}, [] { return true; })));
 }
 
 TEST(Image, BlocksKeepTheirFormatUntilWrittenAsPixels) {

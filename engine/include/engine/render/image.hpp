@@ -3,6 +3,7 @@
 // block-compressed for a drawing backend that takes it.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <variant>
@@ -96,6 +97,14 @@ using ImageResult = std::variant<Image, ImageError>;
 // Decodes PNG bytes (through libspng; other formats stb_image reads through it) into an RGBA8 sRGB
 // image.
 ImageResult decode_image(std::span<const std::uint8_t> bytes);
+
+// Told while a picture is decoded, on the decoding thread: the first `rows` rows of the w x h RGBA8
+// buffer at `pixels` (the buffer the decoded image will hold) are final.
+using RowsDecoded =
+    std::function<void(const std::uint8_t* pixels, std::uint32_t w, std::uint32_t h, std::uint32_t rows)>;
+// Decodes as above, telling `rows_decoded` as the rows of a non-interlaced PNG come (row by row),
+// and once at the end for other pictures.
+ImageResult decode_image(std::span<const std::uint8_t> bytes, const RowsDecoded& rows_decoded);
 // Encodes an Rgba8 image as PNG bytes; empty on failure (or for a compressed image).
 std::vector<std::uint8_t> encode_png(const Image& image);
 
@@ -103,5 +112,11 @@ std::vector<std::uint8_t> encode_png(const Image& image);
 // size, sampler and keep_pixels of the original. Big pictures are compressed in bands on several
 // threads. An image that is empty, a render target or not Rgba8 comes back as it is.
 Image compress_blocks(Image image);
+
+// Decodes like decode_image and, when `wanted()` says so, block-compresses the picture as
+// compress_blocks does. The bands of a big PNG are compressed on other threads while the rest is
+// still being decoded, so the blocks are ready soon after the last row. `wanted` is called once,
+// on another thread for big pictures (it may wait), after decoding for small ones.
+ImageResult decode_blocks(std::span<const std::uint8_t> bytes, const std::function<bool()>& wanted);
 
 }  // namespace engine
