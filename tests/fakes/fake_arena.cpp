@@ -128,6 +128,8 @@ struct FakeArena::Shot {
 FakeArena::FakeArena(const ArenaOptions& options, const std::vector<ArenaStarbase>& starbases)
     : options_(options), random_(options.seed) {
     if (options_.tick_rate == 0) options_.tick_rate = 20;
+    // One server tick is one fixed step of the shared rules.
+    app_.world().resource_mut<engine::Time<engine::Fixed>>()->set_timestep(tick());
     app_.add_plugin(shared::MovementPlugin);
     app_.add_plugin(shared::LifetimePlugin);
     for (int i = 0; i < options_.rivals; ++i) spawn_rival(i);
@@ -405,7 +407,7 @@ void FakeArena::step() {
 
     // The shared fixed-step rules move ships and torpedoes, keep docked ships on their slots and run the
     // torpedoes' lifetimes out.
-    app_.update(std::chrono::microseconds(1'000'000 / options_.tick_rate));
+    app_.update(tick());
 
     // Torpedoes hit the first other ship within reach; exploded ones are reported a little, then dropped.
     std::vector<Ship*> targets;

@@ -5,6 +5,7 @@
 // into their docking slots. Driven one server tick at a time from a seed; not thread-safe (the fake game
 // server calls it under its own lock).
 
+#include <chrono>
 #include <cstdint>
 #include <engine/core/app.hpp>
 #include <map>
@@ -74,6 +75,7 @@ public:
 private:
     struct Ship;
     struct Shot;
+    std::chrono::microseconds tick() const { return std::chrono::microseconds(1'000'000 / options_.tick_rate); }
     Ship* own(std::uint32_t user_id);
     void spawn_rival(int index);
     void fire_torpedo(Ship& from, float direction);

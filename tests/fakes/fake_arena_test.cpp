@@ -50,6 +50,23 @@ TEST(FakeArena, SteeringAndThrustMoveTheShipAlongItsHeading) {
     EXPECT_EQ(a.ship().velocity, a.ship().max_velocity);  // capped at the class's top speed
 }
 
+// Each tick is one step of the shared rules, whatever the tick rate: a ship at speed 1 goes 180 / rate units per
+// tick, and a docking ship is on its slot after the next tick.
+TEST(FakeArena, EachTickIsOneFixedStep) {
+    for (std::uint8_t rate : {std::uint8_t{20}, std::uint8_t{64}, std::uint8_t{100}, std::uint8_t{250}}) {
+        FakeArena arena(ArenaOptions{1, rate, 0, false}, {ArenaStarbase{sp::Faction::Team1, {0, -2500}, 0.0f, 0.0f}});
+        arena.launch(kUser, 500, sp::ShipType::Scout, sp::Faction::Team1);
+        arena.apply(kUser, cp::SetSpeed{1.0f});
+        for (int tick = 1; tick <= 3; ++tick) {
+            arena.step();
+            EXPECT_NEAR(arena.own_ship(kUser)->position.y, -1500.0f + tick * 180.0f / rate, 1e-3f) << int{rate};
+        }
+        arena.apply(kUser, cp::Orbit{});
+        arena.step();
+        EXPECT_NEAR(arena.own_ship(kUser)->position.y, -1900.0f, 1e-3f) << int{rate};
+    }
+}
+
 TEST(FakeArena, TogglesSetAndClearTheirStatusBits) {
     struct Case {
         cp::ClientPackets command;
