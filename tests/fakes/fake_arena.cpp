@@ -337,7 +337,6 @@ void FakeArena::destroy(std::uint32_t user_id) {
 
 void FakeArena::hit(Ship& target, int damage, std::uint32_t by_ship) {
     if ((target.status & Status::DESTROYED) != 0) return;
-    undock(target);
     if ((target.status & Status::SHIELDS_UP) != 0 && target.shields > 0 && damage < 1000) {
         const int absorbed = std::min(target.shields, damage);
         target.shields -= absorbed;
@@ -345,6 +344,7 @@ void FakeArena::hit(Ship& target, int damage, std::uint32_t by_ship) {
     }
     target.hull -= damage;
     if (target.hull > 0) return;
+    undock(target);
     target.hull = 0;
     target.shields = 0;
     target.status = static_cast<std::uint16_t>(target.status | Status::DESTROYED);

@@ -275,7 +275,11 @@ TEST(FakeArena, FourSlotsFillInTurnAndFreeOnUndocking) {
     a.steps(5);
     EXPECT_FALSE(a.ship(kUser + 2).shipstatus.contains(Status::DOCKED));
     EXPECT_NEAR(a.ship(kUser + 2).direction, 45.0f, 0.01f);
-    // A destroyed ship leaves its slot.
+    // A hit does not knock a ship out of its slot; its destruction does.
+    a.arena.apply(kUser + 4, cp::FireTorpedo{180.0f});  // at the ship in the front slot
+    a.steps(10);
+    EXPECT_LT(a.ship(kUser).hull_percent, 100);
+    expect_in_slot(a.ship(kUser), base, 0.0f, 0, "hit");
     a.arena.destroy(kUser + 3);
     a.steps(1);
     EXPECT_FALSE(a.ship(kUser + 3).shipstatus.contains(Status::DOCKED));
