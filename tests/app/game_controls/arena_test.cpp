@@ -179,16 +179,18 @@ TEST_F(ArenaGame, OrbitAtTheTeamsStarbaseSitsTheShipInItsSlotUntilASpeedUndocksI
     EXPECT_EQ(world().get<DockingBay>(*base)->ships(), std::vector<Entity>{ship});
 
     // While docked, the client keeps the ship 600 out on the carrier's left, facing back along it, as the
-    // carrier turns; the server reports the same place.
+    // carrier turns; the server reports the same place. The slot is placed on fixed steps, so it may trail a
+    // carrier heading that arrived since the last one by a few server ticks (0.05 degrees each).
     const auto in_slot = [&](const std::string& when) {
         const Position c = position(*base);
         const float heading = world().get<Direction>(*base)->value;
         const float a = (heading + 270.0f) * kRad;
         const Position p = position(ship);
-        EXPECT_NEAR(p.x, c.x + 600.0f * std::sin(a), 0.5f) << when;
-        EXPECT_NEAR(p.y, c.y + 600.0f * std::cos(a), 0.5f) << when;
+        EXPECT_NEAR(distance(p, c), 600.0f, 0.01f) << when;
+        EXPECT_NEAR(p.x, c.x + 600.0f * std::sin(a), 3.0f) << when;
+        EXPECT_NEAR(p.y, c.y + 600.0f * std::cos(a), 3.0f) << when;
         const float facing = std::fmod(heading + 180.0f, 360.0f);
-        EXPECT_NEAR(std::fmod(world().get<Direction>(ship)->value - facing + 540.0f, 360.0f) - 180.0f, 0.0f, 0.01f)
+        EXPECT_NEAR(std::fmod(world().get<Direction>(ship)->value - facing + 540.0f, 360.0f) - 180.0f, 0.0f, 0.3f)
             << when;
         const auto& drawn = world().get<engine::Transform>(ship)->translation;  // where its sprite is drawn
         EXPECT_EQ((Position{drawn.x, drawn.y}), p) << when;
