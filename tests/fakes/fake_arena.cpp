@@ -20,6 +20,9 @@ namespace cp = packets::client_packets;
 using model::moving::Direction;
 using model::moving::Position;
 using model::moving::Velocity;
+using model::ship::Docked;
+using model::ship::DockingBay;
+using model::ship::DockPosition;
 using Status = model::shipstatus::ShipStatusSet;
 
 namespace {
@@ -28,6 +31,7 @@ constexpr float kDegrees = 57.29578f;
 constexpr float kTurnPerTick = 20.0f;         // degrees a ship turns toward its requested heading per tick
 constexpr float kAccelerationPerTick = 1.0f;  // speed units gained or lost per tick
 constexpr float kOrbitReach = 3000.0f;        // Orbit takes the nearest planet this close
+constexpr float kDockReach = 1200.0f;         // Orbit docks at a starbase of the own team this close
 constexpr float kHitRadius = 450.0f;          // a torpedo this close to a ship hits it
 constexpr float kPhaserRange = 6000.0f;
 constexpr float kPhaserReach = 900.0f;  // a phaser aimed this close to a ship hits it
@@ -37,6 +41,7 @@ constexpr std::uint64_t kPhaserLifeMs = 500;
 constexpr float kRivalRange = 7000.0f;  // rivals fire at own ships this close
 constexpr float kArenaRadius = 12000.0f;
 constexpr std::uint32_t kFirstRivalUser = 11;
+constexpr std::uint32_t kFirstStarbaseUser = 31;
 
 float heading(Position from, Position to) {
     const float h = std::atan2(to.x - from.x, to.y - from.y) * kDegrees + 360.0f;
@@ -51,6 +56,18 @@ float distance(Position a, Position b) {
 float turn(float from, float to) {
     float d = std::fmod(to - from + 540.0f, 360.0f) - 180.0f;
     return d == -180.0f ? 180.0f : d;
+}
+
+// The free slot nearest, clockwise, to the quarter around the carrier in which a ship at bearing `r` (degrees
+// clockwise from the carrier's heading) lies; none when all four are taken.
+std::optional<DockPosition> free_slot(const DockingBay& bay, float r) {
+    r = std::fmod(std::fmod(r, 360.0f) + 360.0f, 360.0f);
+    const int quarter = static_cast<int>(std::lround(r / 90.0f)) % 4;
+    for (int k = 0; k < 4; ++k) {
+        const auto slot = static_cast<DockPosition>((quarter + k) % 4);
+        if (std::find(bay.positions().begin(), bay.positions().end(), slot) == bay.positions().end()) return slot;
+    }
+    return std::nullopt;
 }
 
 std::uint8_t percent(int v) {
@@ -96,6 +113,7 @@ struct FakeArena::Ship {
     float damage_dealt = 0.0f;
     int destroyed_ticks = 0;  // ticks since destruction; the ship is reported destroyed for a while
     int next_shot_tick = 0;   // rivals: earliest tick of their next torpedo
+    float turn = 0.0f;        // starbases: degrees per tick
 };
 
 struct FakeArena::Shot {
@@ -107,11 +125,34 @@ struct FakeArena::Shot {
     int exploded_ticks = 0;
 };
 
-FakeArena::FakeArena(const ArenaOptions& options) : options_(options), random_(options.seed) {
+FakeArena::FakeArena(const ArenaOptions& options, const std::vector<ArenaStarbase>& starbases)
+    : options_(options), random_(options.seed) {
     if (options_.tick_rate == 0) options_.tick_rate = 20;
+    // One server tick is one fixed step of the shared rules.
+    app_.world().resource_mut<engine::Time<engine::Fixed>>()->set_timestep(tick());
     app_.add_plugin(shared::MovementPlugin);
     app_.add_plugin(shared::LifetimePlugin);
     for (int i = 0; i < options_.rivals; ++i) spawn_rival(i);
+    for (const ArenaStarbase& base : starbases) {
+        auto ship = std::make_unique<Ship>();
+        ship->entity = app_.world().spawn(base.position, Direction{base.direction}, Velocity{0.0f}, DockingBay{});
+        ship->id = next_rival_ship_id_++;
+        ship->user_id = kFirstStarbaseUser + static_cast<std::uint32_t>(starbases_.size());
+        ship->type = sp::ShipType::Starbase;
+        ship->faction = base.faction;
+        ship->status = Status::SHIELDS_UP;
+        ship->turn = base.turn / static_cast<float>(options_.tick_rate);
+        starbases_.push_back(std::move(ship));
+    }
+}
+
+std::vector<ArenaStarbase> team_starbases() {
+    return {
+        {sp::Faction::Team1, {-6000.0f, -6000.0f}, 0.0f, 3.0f},
+        {sp::Faction::Team2, {6000.0f, 6000.0f}, 90.0f, 3.0f},
+        {sp::Faction::Team3, {6000.0f, -6000.0f}, 180.0f, 3.0f},
+        {sp::Faction::Team4, {-6000.0f, 6000.0f}, 270.0f, 3.0f},
+    };
 }
 
 FakeArena::~FakeArena() = default;
@@ -167,6 +208,7 @@ FakeArena::Ship* FakeArena::own(std::uint32_t user_id) {
 
 void FakeArena::remove(std::uint32_t user_id) {
     if (auto it = own_.find(user_id); it != own_.end()) {
+        undock(*it->second);
         app_.world().despawn(it->second->entity);
         own_.erase(it);
     }
@@ -182,9 +224,11 @@ void FakeArena::apply(std::uint32_t user_id, const cp::ClientPackets& command) {
             using C = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<C, cp::SetDirection>) {
                 leave_orbit();
+                undock(*ship);
                 ship->requested_heading = c.direction;
             } else if constexpr (std::is_same_v<C, cp::SetSpeed>) {
                 leave_orbit();
+                undock(*ship);
                 ship->requested_speed = std::clamp(c.speed, 0.0f, static_cast<float>(max_speed(ship->type)));
                 ship->status &= static_cast<std::uint16_t>(~Status::REPAIRING);
             } else if constexpr (std::is_same_v<C, cp::Shields>) {
@@ -195,6 +239,7 @@ void FakeArena::apply(std::uint32_t user_id, const cp::ClientPackets& command) {
                 ship->status ^= Status::REPAIRING;
                 if ((ship->status & Status::REPAIRING) != 0) ship->requested_speed = 0.0f;
             } else if constexpr (std::is_same_v<C, cp::Orbit>) {
+                if (world.has<Docked>(ship->entity) || dock(*ship)) return;
                 const Position here = *world.get<Position>(ship->entity);
                 std::optional<engine::Entity> nearest;
                 float best = kOrbitReach;
@@ -231,6 +276,47 @@ void FakeArena::apply(std::uint32_t user_id, const cp::ClientPackets& command) {
         command);
 }
 
+bool FakeArena::dock(Ship& ship) {
+    if (ship.type == sp::ShipType::Starbase) return false;
+    engine::World& world = app_.world();
+    const Position here = *world.get<Position>(ship.entity);
+    Ship* carrier = nullptr;
+    std::optional<DockPosition> slot;
+    float best = kDockReach;
+    for (auto& base : starbases_) {
+        if (base->faction != ship.faction) continue;
+        const Position at = *world.get<Position>(base->entity);
+        const float d = distance(here, at);
+        if (d > best) continue;
+        const auto free = free_slot(*world.get<DockingBay>(base->entity),
+                                    heading(at, here) - world.get<Direction>(base->entity)->value);
+        if (!free) continue;
+        best = d;
+        carrier = base.get();
+        slot = free;
+    }
+    if (carrier == nullptr) return false;
+    // The shared docking rule places the ship on its slot from the next step on.
+    world.get_mut<DockingBay>(carrier->entity)->push(ship.entity, *slot);
+    world.insert(ship.entity, Docked{carrier->entity, *slot});
+    world.remove<model::ship::Orbit>(ship.entity);
+    world.insert(ship.entity, Velocity{0.0f});
+    ship.requested_speed = 0.0f;
+    ship.status |= Status::DOCKED;
+    return true;
+}
+
+void FakeArena::undock(Ship& ship) {
+    engine::World& world = app_.world();
+    const Docked* docked = world.get<Docked>(ship.entity);
+    if (docked == nullptr) return;
+    if (auto bay = world.get_mut<DockingBay>(docked->carrier)) bay->remove(ship.entity);
+    world.remove<Docked>(ship.entity);
+    ship.status &= static_cast<std::uint16_t>(~Status::DOCKED);
+    // Leaves along the slot's heading unless a course says otherwise.
+    ship.requested_heading = world.get<Direction>(ship.entity)->value;
+}
+
 void FakeArena::fire_torpedo(Ship& from, float direction) {
     if (from.torpedo_heat > 80 || from.energy < 5) return;
     from.torpedo_heat += 10;
@@ -258,6 +344,7 @@ void FakeArena::hit(Ship& target, int damage, std::uint32_t by_ship) {
     }
     target.hull -= damage;
     if (target.hull > 0) return;
+    undock(target);
     target.hull = 0;
     target.shields = 0;
     target.status = static_cast<std::uint16_t>(target.status | Status::DESTROYED);
@@ -299,9 +386,11 @@ void FakeArena::step() {
         }
     }
 
-    // Every live ship turns and speeds toward what was asked; an orbit steers itself.
+    // Every live ship turns and speeds toward what was asked; an orbit or a docking slot steers itself.
     auto steer = [&](Ship& ship) {
-        if ((ship.status & Status::DESTROYED) != 0 || world.has<model::ship::Orbit>(ship.entity)) return;
+        if ((ship.status & Status::DESTROYED) != 0 || world.has<model::ship::Orbit>(ship.entity) ||
+            world.has<Docked>(ship.entity))
+            return;
         auto direction = world.get_mut<Direction>(ship.entity);
         const float d = turn(direction->value, ship.requested_heading);
         direction->value = std::fmod(direction->value + std::clamp(d, -kTurnPerTick, kTurnPerTick) + 360.0f, 360.0f);
@@ -311,9 +400,14 @@ void FakeArena::step() {
     };
     for (auto& [user, ship] : own_) steer(*ship);
     for (auto& rival : rivals_) steer(*rival);
+    for (auto& base : starbases_) {
+        auto direction = world.get_mut<Direction>(base->entity);
+        direction->value = std::fmod(direction->value + base->turn + 360.0f, 360.0f);
+    }
 
-    // The shared fixed-step rules move ships and torpedoes and run the torpedoes' lifetimes out.
-    app_.update(std::chrono::microseconds(1'000'000 / options_.tick_rate));
+    // The shared fixed-step rules move ships and torpedoes, keep docked ships on their slots and run the
+    // torpedoes' lifetimes out.
+    app_.update(tick());
 
     // Torpedoes hit the first other ship within reach; exploded ones are reported a little, then dropped.
     std::vector<Ship*> targets;
@@ -400,6 +494,9 @@ std::vector<sp::Player> FakeArena::rival_players() const {
     for (const auto& rival : rivals_) {
         out.push_back(sp::Player{0, {rival->user_id, "rival-" + std::to_string(rival->user_id), rival->faction}, 0, 0});
     }
+    for (const auto& base : starbases_) {
+        out.push_back(sp::Player{0, {base->user_id, "starbase-" + std::to_string(base->user_id), base->faction}, 0, 0});
+    }
     return out;
 }
 
@@ -421,6 +518,7 @@ std::vector<sp::OtherShip> FakeArena::ships() const {
         out.push_back(s);
     };
     for (const auto& rival : rivals_) add(*rival);
+    for (const auto& base : starbases_) add(*base);
     return out;
 }
 

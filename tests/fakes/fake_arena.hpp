@@ -1,9 +1,11 @@
 #pragma once
 // A small deterministic arena behind the fake game server: the players' own ships follow their commands
-// under the shared fixed-tick rules (movement, orbit, lifetime), torpedoes and phasers fly and expire, and
-// a few rival ships wander, fire back and can be hit. Driven one server tick at a time from a seed; not
-// thread-safe (the fake game server calls it under its own lock).
+// under the shared fixed-tick rules (movement, orbit, docking, lifetime), torpedoes and phasers fly and
+// expire, a few rival ships wander, fire back and can be hit, and starbases take ships of their own team
+// into their docking slots. Driven one server tick at a time from a seed; not thread-safe (the fake game
+// server calls it under its own lock).
 
+#include <chrono>
 #include <cstdint>
 #include <engine/core/app.hpp>
 #include <map>
@@ -18,6 +20,14 @@
 
 namespace fakes {
 
+/// A starbase that holds its place: own ships of its faction dock to it with Orbit.
+struct ArenaStarbase {
+    packets::server_packets::Faction faction = packets::server_packets::Faction::Team1;
+    model::moving::Position position;
+    float direction = 0.0f;  // heading at the start, degrees
+    float turn = 0.0f;       // degrees per second, clockwise
+};
+
 struct ArenaOptions {
     std::uint64_t seed = 1;
     std::uint8_t tick_rate = 20;
@@ -25,9 +35,12 @@ struct ArenaOptions {
     bool rivals_fire = true;  // rivals shoot torpedoes at own ships in range
 };
 
+/// One starbase per team on a ring around the centre, each turning slowly.
+std::vector<ArenaStarbase> team_starbases();
+
 class FakeArena {
 public:
-    explicit FakeArena(const ArenaOptions& options);
+    explicit FakeArena(const ArenaOptions& options, const std::vector<ArenaStarbase>& starbases = {});
     ~FakeArena();
     FakeArena(const FakeArena&) = delete;
     FakeArena& operator=(const FakeArena&) = delete;
@@ -37,7 +50,9 @@ public:
     /// Gives the player a ship of `type` (a fresh one after a destruction).
     void launch(std::uint32_t user_id, std::uint32_t ship_id, packets::server_packets::ShipType type,
                 packets::server_packets::Faction faction);
-    /// Applies one client command to the player's ship; commands without a ship are ignored.
+    /// Applies one client command to the player's ship; commands without a ship are ignored. Orbit docks at
+    /// the nearest starbase of the ship's faction within reach that has a free slot (the ship is placed on its
+    /// slot with the next step), else circles the nearest planet within reach; a course or speed undocks.
     void apply(std::uint32_t user_id, const packets::client_packets::ClientPackets& command);
     /// Destroys the player's ship at once (as a fatal hit would).
     void destroy(std::uint32_t user_id);
@@ -50,7 +65,9 @@ public:
     std::optional<packets::server_packets::OwnShip> own_ship(std::uint32_t user_id) const;
     /// Whether the player has a ship that can still be refitted (none, or destroyed).
     bool can_launch(std::uint32_t user_id) const;
+    /// The users of the rivals and of the starbases.
     std::vector<packets::server_packets::Player> rival_players() const;
+    /// The rivals and the starbases.
     std::vector<packets::server_packets::OtherShip> ships() const;
     std::vector<packets::server_packets::Torpedo> torpedoes() const;
     std::vector<packets::server_packets::Phaser> phasers() const;
@@ -58,16 +75,20 @@ public:
 private:
     struct Ship;
     struct Shot;
+    std::chrono::microseconds tick() const { return std::chrono::microseconds(1'000'000 / options_.tick_rate); }
     Ship* own(std::uint32_t user_id);
     void spawn_rival(int index);
     void fire_torpedo(Ship& from, float direction);
     void hit(Ship& target, int damage, std::uint32_t by_ship);
+    bool dock(Ship& ship);
+    void undock(Ship& ship);
 
     ArenaOptions options_;
     engine::App app_;
     std::mt19937_64 random_;
     std::map<std::uint32_t, std::unique_ptr<Ship>> own_;  // by user id
     std::vector<std::unique_ptr<Ship>> rivals_;
+    std::vector<std::unique_ptr<Ship>> starbases_;
     std::vector<std::unique_ptr<Shot>> torpedoes_;
     std::vector<packets::server_packets::Phaser> phasers_;
     std::vector<std::pair<engine::Entity, model::moving::Position>> planets_;

@@ -45,7 +45,7 @@ std::variant<std::unique_ptr<FakeGameServer>, std::string> FakeGameServer::start
     if (options.arena) {
         ArenaOptions arena = *options.arena;
         arena.tick_rate = options.tick_rate;
-        s->arena_ = std::make_unique<FakeArena>(arena);
+        s->arena_ = std::make_unique<FakeArena>(arena, options.starbases);
     }
     QuicTestServerOptions q;
     q.host = options.host;

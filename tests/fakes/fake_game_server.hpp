@@ -51,9 +51,12 @@ struct FakeGameServerOptions {
     std::uint8_t tick_rate = 20;
     sp::ServerVersion version{0, 2, 0};
     std::pair<std::uint32_t, std::uint32_t> universe_size{100000, 100000};
-    /// With an arena, own ships obey the players' commands, shots fly and rivals move, fire and can be hit;
-    /// without one, the own ship stands still and the scripted world is all there is.
+    /// With an arena, own ships obey the players' commands, shots fly, rivals move, fire and can be hit, and
+    /// ships dock at their team's starbases; without one, the own ship stands still and the scripted world is
+    /// all there is.
     std::optional<ArenaOptions> arena;
+    /// With an arena: starbases that take ships of their team.
+    std::vector<ArenaStarbase> starbases;
 };
 
 /// What the server answers and sends by itself; everything on by default.

@@ -1,4 +1,5 @@
-// Runs the fake game server for manual play: the demo planets, a few rivals, and an own ship that obeys.
+// Runs the fake game server for manual play: the demo planets, a few rivals, a starbase per team, and an own
+// ship that obeys.
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     int tick_rate = options.tick_rate;
     fakes::ArenaOptions arena;
     bool scripted = false;
+    bool no_starbases = false;
     app.add_option("--host", options.host, "IP address to listen on");
     app.add_option("--port", options.port, "UDP port to listen on");
     app.add_option("--cert", options.cert_file, "Server certificate (PEM)")->required();
@@ -19,9 +21,11 @@ int main(int argc, char** argv) {
     app.add_option("--tick-rate", tick_rate, "Ticks per second")->check(CLI::Range(1, 250));
     app.add_option("--seed", arena.seed, "Seed of the rivals' moves");
     app.add_option("--rivals", arena.rivals, "Number of rival ships")->check(CLI::Range(0, 8));
+    app.add_flag("--no-starbases", no_starbases, "Leave out the teams' starbases");
     app.add_flag("--scripted", scripted, "Stream the fixed demo world instead of playing");
     CLI11_PARSE(app, argc, argv);
     options.tick_rate = static_cast<std::uint8_t>(tick_rate);
+    if (!no_starbases) options.starbases = fakes::team_starbases();
     if (!scripted) options.arena = arena;
 
     sigset_t stop_signals;

@@ -10,15 +10,10 @@
 #include <engine/window/input.hpp>
 #include <filesystem>
 
-#include "components.hpp"
-#include "ecs/faction_selection/ui.hpp"
 #include "ecs/game/camera.hpp"
 #include "ecs/game/control.hpp"
 #include "ecs/game/hud/refit.hpp"
-#include "fake_game_server.hpp"
-#include "resources.hpp"
-#include "support/headless_client.hpp"
-#include "test_certs.hpp"
+#include "quic_game.hpp"
 
 namespace {
 
@@ -30,88 +25,12 @@ namespace cp = packets::client_packets;
 namespace res = client::resources;
 using model::moving::Position;
 
-class ControlsOverQuic : public ::testing::Test {
+class ControlsOverQuic : public game_controls_test::QuicGame {
 protected:
-    static void SetUpTestSuite() { certs_ = fakes::make_test_certs(); }
-    static void TearDownTestSuite() {
-        if (certs_) std::filesystem::remove_all(certs_->dir);
-    }
     void SetUp() override {
-        ASSERT_TRUE(certs_);
-        ::setenv("SSL_CERT_FILE", certs_->ca.c_str(), 1);
-        ::setenv("KELVA_ASSETS_PATH", KELVA_ASSET_ROOT, 1);
-        ASSERT_TRUE(client.start());
-        ASSERT_TRUE(client.run_until_state(GameState::PreAuthentication));
-        fakes::FakeGameServerOptions o;
-        o.cert_file = certs_->server_cert.string();
-        o.key_file = certs_->server_key.string();
-        auto started = fakes::FakeGameServer::start(o);
-        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<fakes::FakeGameServer>>(started));
-        server = std::get<std::unique_ptr<fakes::FakeGameServer>>(std::move(started));
-    }
-    void TearDown() override { ::unsetenv("SSL_CERT_FILE"); }
-
-    engine::World& world() { return client.app->world(); }
-    bool step_until(const std::function<bool()>& done, std::chrono::milliseconds budget = 20s) {
-        const auto until = std::chrono::steady_clock::now() + budget;
-        while (std::chrono::steady_clock::now() < until) {
-            if (done()) return true;
-            client.app->update_secs(1.0 / 60.0);
-            std::this_thread::sleep_for(1ms);
-        }
-        return done();
-    }
-    bool reach(GameState s) {
-        return step_until([&] { return client.state() == s; });
-    }
-    // What the server received from the player's commands (no Ping, Login, JoinTeam).
-    std::vector<cp::ClientPackets> commands() {
-        std::vector<cp::ClientPackets> out;
-        bool launched = false;  // the Refit of the ship screen
-        for (const auto& r : server->received()) {
-            if (std::holds_alternative<cp::Ping>(r.packet) || std::holds_alternative<cp::Login>(r.packet) ||
-                std::holds_alternative<cp::JoinTeam>(r.packet))
-                continue;
-            if (std::holds_alternative<cp::Refit>(r.packet) && !std::exchange(launched, true)) continue;
-            out.push_back(r.packet);
-        }
-        return out;
-    }
-    void play_until_game() {
-        world().insert_resource(res::SelectedLobby{"localhost", "tok-123", server->port()});
-        world().insert_resource(res::ServerLocation{"localhost", server->port()});
-        world().insert_resource(res::LoginCredentials{"ann", "secret"});
-        world().insert_resource(res::LobbyContext{});
-        engine::set_next_state(world(), GameState::ConnectGameServer);
-        ASSERT_TRUE(reach(GameState::FactionSelection));
-        std::optional<engine::Entity> team;
-        ASSERT_TRUE(step_until([&] {
-            for (auto [e, b] : world().query<engine::Entity, const client::ecs::faction_selection::ui::TeamButton>())
-                if (b.faction == model::faction::Faction::Team3) team = e;
-            return team.has_value();
-        }));
-        client.frames(2);
-        client.click(*team);
-        ASSERT_TRUE(reach(GameState::ShipSelection));
-        client.frames(2);
-        std::optional<engine::Entity> card;
-        for (auto [e, b] : world().query<engine::Entity, const client::components::ShipSelectButton>())
-            if (b.ship_type == model::ship::ShipType::Scout) card = e;
-        ASSERT_TRUE(card);
-        client.click(*card);
-        ASSERT_TRUE(reach(GameState::Game));
-        ASSERT_TRUE(step_until([&] {
-            return world().query<engine::Entity>(engine::With<client::components::OwnShipEntity>{}).count() == 1;
-        }));
-        client.frames(3);
-    }
-    void keys(const std::vector<KeyCode>& held, KeyCode key) {
-        for (KeyCode k : held) engine::inject_key(world(), k, engine::ButtonState::Pressed);
-        engine::inject_key(world(), key, engine::ButtonState::Pressed);
-        client.frames(1);
-        engine::inject_key(world(), key, engine::ButtonState::Released);
-        for (KeyCode k : held) engine::inject_key(world(), k, engine::ButtonState::Released);
-        client.frames(1);
+        QuicGame::SetUp();
+        if (HasFatalFailure()) return;
+        start_server();
     }
     // The world point under a cursor position and the heading to it from the own ship, as the zoom
     // view shows them now.
@@ -125,10 +44,6 @@ protected:
         const auto& t = std::get<0>(*ship).translation;
         return {Position{w->x, w->y}, client::ecs::game::control::heading_degrees({t.x, t.y}, *w)};
     }
-
-    static inline std::optional<fakes::TestCerts> certs_;
-    client_test::HeadlessClient client;
-    std::unique_ptr<fakes::FakeGameServer> server;
 };
 
 TEST_F(ControlsOverQuic, TheServerReceivesExactlyWhatTheKeysWheelAndClicksAsk) {
