@@ -5,9 +5,10 @@
 // texture of the pack is drawn once, before the resident memory is printed. Run it from the
 // worktree (the default asset path is ./assets) with SDL_VIDEODRIVER=offscreen on a machine
 // without a display. With the argument "mappings" it also lists the mappings holding the most.
+// (The ship-explosion sheet is drawn as one of the textures: an explosion playing draws cells of
+// the same texture.)
 
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
