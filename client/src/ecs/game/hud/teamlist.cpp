@@ -35,8 +35,9 @@ constexpr const char* kHeaders[TEAM_LIST_COLUMNS] = {"Id", "Ship", "Rank", "Name
 
 constexpr std::size_t NAME_COLUMN = 3;
 constexpr float COLUMN_GAP = 10.0f;
-// The least room the name column keeps: 35 % of a window narrower than about 1840 px would leave it
-// none once the fixed columns and gaps (464 px) are placed, and names would run into the kills.
+// The least room the name column keeps: 35 % of a window narrower than about 1330 px would leave it
+// none once the fixed columns and gaps (464 px) are placed, and names would run into the kills. The
+// panel is then 564 px wide, which at 1280 x 720 still ends left of the ring gauges.
 constexpr float NAME_MIN_WIDTH = 100.0f;
 
 std::vector<GridTrack> columns() {
