@@ -77,6 +77,8 @@ void Image::release_pixels() {
 
 std::array<std::uint8_t, 4> Image::pixel(std::uint32_t x, std::uint32_t y) const {
     assert(has_pixels());
+    assert(x < width_);
+    assert(y < height_);
     const std::size_t i = (std::size_t{y} * width_ + x) * 4;
     return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
 }

@@ -39,7 +39,7 @@ public:
     // they come back blank (transparent): the old picture lives only on the GPU.
     std::vector<std::uint8_t>& pixels_mut();
     // RGBA bytes of one pixel (x from the left, y from the top); must be inside, and the image
-    // must hold its pixels.
+    // must hold its pixels (both asserted in debug builds).
     std::array<std::uint8_t, 4> pixel(std::uint32_t x, std::uint32_t y) const;
 
     // Whether the CPU pixels stay once a drawing backend holds the picture as a texture. When
