@@ -31,20 +31,21 @@ using game_state::GameState;
 
 namespace {
 
-// One file to request: its path, its size as the source gives it, and the typed request.
+// One file to request: whether the first loading state waits for it, its size as the source
+// gives it, and the typed request.
 struct Request {
-    std::string path;
+    bool first_pass = false;
     std::uint64_t size = 0;
     std::function<engine::UntypedHandle(engine::World&, engine::AssetServer&)> load;
 };
 
 template <class Collection, class T>
-void add_requests(std::vector<Request>& out, const engine::AssetServer& server,
+void add_requests(std::vector<Request>& out, const engine::AssetServer& server, bool first_pass,
                   std::span<const client::assets::AssetFile<Collection, T>> files) {
     for (const auto& f : files) {
         std::string path(f.path);
         const std::uint64_t size = server.byte_size(path).value_or(0);
-        out.push_back({path, size, [path](engine::World& world, engine::AssetServer& s) {
+        out.push_back({first_pass, size, [path](engine::World& world, engine::AssetServer& s) {
                            return engine::UntypedHandle(s.template load<T>(world, path));
                        }});
     }
@@ -60,13 +61,15 @@ void preload_collections(engine::App& app) {
     auto& world = app.world();
     auto& server = client::assets::detail::asset_server(world);
     std::vector<Request> requests;
-    add_requests(requests, server, FontAssets::files());
-    add_requests(requests, server, ThemeAssets::files());
-    add_requests(requests, server, TextureAssets::files());
-    add_requests(requests, server, AudioAssets::files());
-    // The longest decodes start first, each on a loader thread of its own.
-    std::stable_sort(requests.begin(), requests.end(),
-                     [](const Request& a, const Request& b) { return a.size > b.size; });
+    add_requests(requests, server, true, FontAssets::files());
+    add_requests(requests, server, true, ThemeAssets::files());
+    add_requests(requests, server, false, TextureAssets::files());
+    add_requests(requests, server, false, AudioAssets::files());
+    // The first pass's few small files take the first loader threads and are done at once; the
+    // longest decodes start right beside them, each on a thread of its own.
+    std::stable_sort(requests.begin(), requests.end(), [](const Request& a, const Request& b) {
+        return a.first_pass != b.first_pass ? a.first_pass : a.size > b.size;
+    });
     PreloadedAssets preloaded;
     preloaded.handles.reserve(requests.size());
     for (const auto& r : requests) preloaded.handles.push_back(r.load(world, server));

@@ -1,6 +1,6 @@
-// Every asset file is requested as the client is built, before its first frame, the biggest
-// first; the loading states still wait for their own collections only and follow one another in
-// order, and a file that fails still holds the state whose collection names it.
+// Every asset file is requested as the client is built, before its first frame: the first
+// pass's, then the rest biggest first; the loading states still wait for their own collections only and follow one
+// another in order, and a file that fails still holds the state whose collection names it.
 
 #include <gtest/gtest.h>
 
@@ -80,10 +80,18 @@ TEST_P(StartupPreload, EveryFileIsRequestedBeforeTheFirstFrameBiggestFirst) {
     std::set<std::string> paths;
     for (const auto& [path, id] : ids) paths.insert(path);
     EXPECT_EQ(paths, collection_paths());
-    // The two big sheets are the first two requests, so each starts on a loader thread at once.
-    ASSERT_GE(handles.size(), 2u);
-    EXPECT_EQ(server.path(handles[0].typed<engine::Image>()), "textures/ship_explosion_sheet.png");
-    EXPECT_EQ(server.path(handles[1].typed<engine::Image>()), "textures/nebula.png");
+    // The first pass's four files come first, then the two big sheets, so that with the loader's
+    // eight threads each sheet starts at once on a thread of its own.
+    ASSERT_GE(handles.size(), 6u);
+    std::set<std::string> first_four;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (auto font = handles[i].typed<engine::Font>()) first_four.insert(server.path(font));
+        if (auto theme = handles[i].typed<client::assets::theme::Theme>()) first_four.insert(server.path(theme));
+    }
+    EXPECT_EQ(first_four, (std::set<std::string>{"fonts/Orbitron-VariableFont_wght.ttf", "fonts/Roboto-Light.ttf",
+                                                 "fonts/Roboto-Medium.ttf", "themes/default.json"}));
+    EXPECT_EQ(server.path(handles[4].typed<engine::Image>()), "textures/ship_explosion_sheet.png");
+    EXPECT_EQ(server.path(handles[5].typed<engine::Image>()), "textures/nebula.png");
 
     // The collections, requested again by the loading states, hold the preloaded handles.
     ASSERT_TRUE(client.run_until_state(GameState::PreAuthentication));
