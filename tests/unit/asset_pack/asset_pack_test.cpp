@@ -2,11 +2,13 @@
 // the folder and in the zip archive, and decodes with the engine's image, font and MP3 readers.
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <zlib.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -199,6 +201,24 @@ std::optional<std::vector<std::uint8_t>> row_filters(const std::string& bytes) {
     std::vector<std::uint8_t> filters(height);
     for (std::uint32_t y = 0; y < height; ++y) filters[y] = raw[y * stride];
     return filters;
+}
+
+// The engine's decoder (its fast path takes these pictures) gives exactly what a reference
+// decoder gives, for the big sheets, the opaque nebula and sprites of each kind.
+TEST(AssetPack, TexturesDecodeToTheReferenceDecodersPixels) {
+    for (const char* path : {"textures/ship_explosion_sheet.png", "textures/nebula.png", "textures/torpedo_sheet.png",
+                             "textures/planet_gas.png", "textures/pirate_sb.png", "textures/team3_image.png"}) {
+        SCOPED_TRACE(path);
+        const auto bytes = read_file(kRoot / path);
+        int w = 0, h = 0, n = 0;
+        stbi_uc* reference = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
+        ASSERT_NE(reference, nullptr);
+        const auto img = load_image(path);
+        ASSERT_EQ(img.width(), static_cast<std::uint32_t>(w));
+        ASSERT_EQ(img.height(), static_cast<std::uint32_t>(h));
+        EXPECT_EQ(std::memcmp(img.pixels().data(), reference, img.pixels().size()), 0);
+        stbi_image_free(reference);
+    }
 }
 
 // Average and Paeth rows are the slow ones to undo: the two big sheets would take about half as
