@@ -10,6 +10,8 @@
 #include <iterator>
 #include <memory>
 
+#include "png_fast.hpp"
+
 namespace engine {
 
 Image Image::blank(std::uint32_t w, std::uint32_t h, Color fill) {
@@ -97,9 +99,11 @@ void Image::resize(std::uint32_t w, std::uint32_t h) {
 
 namespace {
 
-// PNG through libspng, straight into the image's pixels: rows are inflated and unfiltered one at a
-// time, so no second whole-image buffer is held while decoding.
+// PNG: the common 8-bit RGB and RGBA pictures through the fast path (one inflate call, rows
+// unfiltered in place); every other PNG, and any the fast path finds fault with, through libspng,
+// straight into the image's pixels, so no second whole-image buffer is held while decoding.
 ImageResult decode_png(std::span<const std::uint8_t> bytes) {
+    if (auto image = detail::decode_png_fast(bytes)) return std::move(*image);
     std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
     if (!ctx) return ImageError{"cannot decode image: out of memory"};
     auto failed = [](int code) { return ImageError{std::string("cannot decode image: ") + spng_strerror(code)}; };

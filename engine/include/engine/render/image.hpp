@@ -76,8 +76,8 @@ struct ImageError {
 };
 using ImageResult = std::variant<Image, ImageError>;
 
-// Decodes PNG bytes (through libspng; other formats stb_image reads through it) into an RGBA8 sRGB
-// image.
+// Decodes PNG bytes (8-bit RGB and RGBA pictures inflated by libdeflate, every other PNG through
+// libspng; other formats stb_image reads through it) into an RGBA8 sRGB image.
 ImageResult decode_image(std::span<const std::uint8_t> bytes);
 // Encodes an image as PNG bytes; empty on failure.
 std::vector<std::uint8_t> encode_png(const Image& image);
