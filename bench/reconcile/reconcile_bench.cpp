@@ -6,6 +6,7 @@
 #include <engine/core/log.hpp>
 #include <packets/server_packets.hpp>
 
+#include "common/server_world.hpp"
 #include "ecs/game/network.hpp"
 #include "ecs/game/server_state/mod.hpp"
 #include "resources.hpp"
@@ -15,52 +16,7 @@ namespace {
 namespace sp = packets::server_packets;
 using client::resources::ServerState;
 
-constexpr std::uint32_t kPlayers = 32, kShips = 64, kTorpedoes = 256, kPlanets = 40, kPhasers = 50;
-
-std::vector<sp::ServerPackets> server_frame() {
-    std::vector<sp::ServerPackets> out;
-    for (std::uint32_t i = 0; i < kPlayers; ++i) {
-        out.push_back(sp::Player{1, {1 + i, "player" + std::to_string(i), static_cast<sp::Faction>(1 + i % 4)}, i, i});
-    }
-    for (std::uint32_t i = 0; i < kShips; ++i) {
-        const float x = static_cast<float>(i) * 100.0f;
-        if (i == 0) {
-            sp::OwnShip s;
-            s.id = 1000;
-            s.user_id = 1;
-            s.position = {x, 0};
-            s.velocity = 2;
-            out.push_back(s);
-            continue;
-        }
-        sp::OtherShip s;
-        s.id = 1000 + i;
-        s.user_id = 1 + i % kPlayers;
-        s.shiptype = static_cast<sp::ShipType>(i % 6);
-        s.position = {x, 50};
-        s.velocity = 3;
-        out.push_back(s);
-    }
-    for (std::uint32_t i = 0; i < kTorpedoes; ++i) {
-        out.push_back(sp::Torpedo{2000 + i,
-                                  3000,
-                                  sp::TorpedoStatus::Armed,
-                                  sp::Faction::Team1,
-                                  1000 + i % kShips,
-                                  {static_cast<float>(i), 7},
-                                  90,
-                                  12,
-                                  i % 5 == 0});
-    }
-    for (std::uint32_t i = 0; i < kPlanets; ++i) {
-        out.push_back(sp::Planet{
-            3000 + i, {static_cast<float>(i) * 1000.0f, 3}, 0x01, sp::Faction::Team2, 5, "Planet" + std::to_string(i)});
-    }
-    for (std::uint32_t i = 0; i < kPhasers; ++i) {
-        out.push_back(sp::Phaser{4000 + i, 800, {static_cast<float>(i), 9}, 1000 + i % kShips});
-    }
-    return out;
-}
+using bench_common::server_frame;
 
 // An app with the reconcilers and the frame's caches filled.
 std::unique_ptr<engine::App> reconcile_app() {

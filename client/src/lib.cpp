@@ -18,6 +18,7 @@
 #include "cli.hpp"
 #include "components.hpp"
 #include "dotenv.hpp"
+#include "ecs/assets.hpp"
 #include "ecs/mod.hpp"
 #include "ecs/perf_indicator.hpp"
 #include "fatal.hpp"
@@ -71,6 +72,8 @@ std::variant<std::unique_ptr<engine::App>, ConfigError> build_app(const std::opt
 
     // The asset source first: a missing or broken archive stops the client before a window opens.
     app->add_plugin(engine::AssetPlugin(std::move(asset_settings)));
+    // Every asset file is read and decoded while the window and the renderer start.
+    ecs::assets::preload_collections(*app);
     app->add_plugin(std::move(window));
     // Without its window the client could never be closed: stop here (the reason is logged above).
     if (!app->world().has_resource<engine::WindowSurface>()) {

@@ -1,5 +1,8 @@
 """Shared image helpers: float RGBA canvases, colour ramps, compositing and PNG output."""
 
+import struct
+import zlib
+
 import numpy as np
 from PIL import Image
 
@@ -62,6 +65,40 @@ def to_image(rgba):
     return Image.fromarray(arr, mode)
 
 
+def _chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def filter_rows(pixels):
+    """PNG-filtered rows of an 8-bit (h, w, channels) array: each row gets the filter byte and
+    data of whichever of None (0), Sub (1) and Up (2) gives the smallest sum of absolute signed
+    bytes. Average and Paeth are left out: undoing them is the slowest part of decoding a big
+    image, and on these pictures they shrink the file by little."""
+    h, w, c = pixels.shape
+    rows = pixels.reshape(h, w * c)
+    left = np.zeros_like(rows)
+    left[:, c:] = rows[:, :-c]
+    above = np.zeros_like(rows)
+    above[1:] = rows[:-1]
+    candidates = np.stack([rows, rows - left, rows - above])  # uint8: differences wrap mod 256
+    cost = np.abs(candidates.view(np.int8).astype(np.int32)).sum(axis=2)
+    best = cost.argmin(axis=0)
+    out = np.empty((h, w * c + 1), dtype=np.uint8)
+    out[:, 0] = best
+    out[:, 1:] = candidates[best, np.arange(h)]
+    return out
+
+
 def save_png(img, path, level=9):
+    """Writes an RGB or RGBA image as an 8-bit PNG with fast-to-undo row filters (filter_rows)."""
     path.parent.mkdir(parents=True, exist_ok=True)
-    img.save(path, format="PNG", optimize=False, compress_level=level)
+    if img.mode not in ("RGB", "RGBA"):
+        img.save(path, format="PNG", optimize=False, compress_level=level)
+        return
+    pixels = np.asarray(img, dtype=np.uint8)
+    h, w, c = pixels.shape
+    data = zlib.compress(filter_rows(pixels).tobytes(), level)
+    header = struct.pack(">IIBBBBB", w, h, 8, 6 if c == 4 else 2, 0, 0, 0)
+    step = 1 << 20
+    idat = b"".join(_chunk(b"IDAT", data[i:i + step]) for i in range(0, len(data), step))
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", header) + idat + _chunk(b"IEND", b""))

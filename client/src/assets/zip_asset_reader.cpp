@@ -89,6 +89,12 @@ engine::AssetReaderResult<bool> ZipFileAssetReader::is_directory(const std::stri
     return false;
 }
 
+std::optional<std::uint64_t> ZipFileAssetReader::byte_size(const std::string& path) {
+    const auto* entry = archive_->find("assets/" + path);
+    if (entry == nullptr) return std::nullopt;
+    return entry->uncompressed_size;
+}
+
 engine::AssetReaderFactory open_zip_asset_reader(std::string assets_path) {
     return [path = std::move(assets_path)]() -> std::unique_ptr<engine::AssetReader> {
         auto opened = ZipFileAssetReader::open(path);

@@ -26,6 +26,8 @@ public:
     engine::AssetReaderResult<std::vector<std::string>> read_directory(const std::string& path) override;
     // Always false.
     engine::AssetReaderResult<bool> is_directory(const std::string& path) override;
+    // The uncompressed size of the entry "assets/" + path, from the archive's index.
+    std::optional<std::uint64_t> byte_size(const std::string& path) override;
 
     explicit ZipFileAssetReader(std::shared_ptr<const engine::zip::ZipArchive> archive)
         : archive_(std::move(archive)) {}

@@ -1,10 +1,15 @@
 #include "ecs/assets.hpp"
 
+#include <algorithm>
 #include <engine/assets/loading_state.hpp>
+#include <engine/audio/audio.hpp>
 #include <engine/core/query.hpp>
 #include <engine/render/camera.hpp>
 #include <engine/render/mesh.hpp>
+#include <engine/render/render_plugin.hpp>
 #include <engine/render/text2d.hpp>
+#include <functional>
+#include <string>
 
 #include "assets/asset_handles.hpp"
 #include "assets/audio.hpp"
@@ -23,6 +28,54 @@ using client::assets::texture::TextureAssets;
 using client::assets::theme::Theme;
 using client::assets::theme::ThemeAssets;
 using game_state::GameState;
+
+namespace {
+
+// One file to request: whether the first loading state waits for it, its size as the source
+// gives it, and the typed request.
+struct Request {
+    bool first_pass = false;
+    std::uint64_t size = 0;
+    std::function<engine::UntypedHandle(engine::World&, engine::AssetServer&)> load;
+};
+
+template <class Collection, class T>
+void add_requests(std::vector<Request>& out, const engine::AssetServer& server, bool first_pass,
+                  std::span<const client::assets::AssetFile<Collection, T>> files) {
+    for (const auto& f : files) {
+        std::string path(f.path);
+        const std::uint64_t size = server.byte_size(path).value_or(0);
+        out.push_back({first_pass, size, [path](engine::World& world, engine::AssetServer& s) {
+                           return engine::UntypedHandle(s.template load<T>(world, path));
+                       }});
+    }
+}
+
+}  // namespace
+
+void preload_collections(engine::App& app) {
+    // The pictures wait for the renderer's choice of RGBA8 or blocks (made once the window is open).
+    engine::register_image_and_font_loaders(app, engine::ImageLoading::ByRenderer);
+    engine::register_mp3_loader(app);
+    client::assets::theme::register_theme_loader(app);
+
+    auto& world = app.world();
+    auto& server = client::assets::detail::asset_server(world);
+    std::vector<Request> requests;
+    add_requests(requests, server, true, FontAssets::files());
+    add_requests(requests, server, true, ThemeAssets::files());
+    add_requests(requests, server, false, TextureAssets::files());
+    add_requests(requests, server, false, AudioAssets::files());
+    // The first pass's few small files take the first loader threads and are done at once; the
+    // longest decodes start right beside them, each on a thread of its own.
+    std::stable_sort(requests.begin(), requests.end(), [](const Request& a, const Request& b) {
+        return a.first_pass != b.first_pass ? a.first_pass : a.size > b.size;
+    });
+    PreloadedAssets preloaded;
+    preloaded.handles.reserve(requests.size());
+    for (const auto& r : requests) preloaded.handles.push_back(r.load(world, server));
+    world.insert_resource(std::move(preloaded));
+}
 
 void init_theme_resource(engine::SystemContext& cx) {
     const auto* collection = cx.get_resource<ThemeAssets>();

@@ -87,4 +87,14 @@ AssetReaderResult<bool> FileAssetReader::is_directory(const std::string& path) {
     return dir && std::filesystem::is_directory(*dir, ec);
 }
 
+std::optional<std::uint64_t> FileAssetReader::byte_size(const std::string& path) {
+    auto file = resolve(path);
+    if (!file) return std::nullopt;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*file, ec)) return std::nullopt;
+    const auto size = std::filesystem::file_size(*file, ec);
+    if (ec) return std::nullopt;
+    return size;
+}
+
 }  // namespace engine

@@ -8,7 +8,8 @@ namespace engine {
 
 struct AssetServer::Impl {
     Impl(std::shared_ptr<AssetReader> reader, std::size_t threads, AssetLoaders loaders)
-        : loaders(loaders), slots(std::move(reader), threads, std::move(loaders)) {}
+        : reader(reader), loaders(loaders), slots(std::move(reader), threads, std::move(loaders)) {}
+    std::shared_ptr<AssetReader> reader;
     AssetLoaders loaders;
     detail::AssetSlots slots;
     std::map<std::pair<std::type_index, std::uint64_t>, std::uint64_t> slot_of_entry;
@@ -50,6 +51,10 @@ std::string AssetServer::path(std::type_index type, std::uint64_t entry) const {
 
 std::size_t AssetServer::pending() const {
     return impl_->slots.pending();
+}
+
+std::optional<std::uint64_t> AssetServer::byte_size(const std::string& path) const {
+    return impl_->reader->byte_size(path);
 }
 
 void AssetServer::update(World& world) {

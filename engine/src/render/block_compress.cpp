@@ -24,9 +24,10 @@ namespace {
 // Pictures of at least twice this many pixels are compressed in bands on several threads.
 constexpr std::size_t kBandPixels = std::size_t{1} << 20;
 constexpr std::size_t kMaxBands = 8;
-// While a big picture is decoded: bands of this many block rows, taken by this many threads.
+// While a big picture is decoded: bands of this many block rows, taken by this many threads (as
+// many as the bands of a decoded picture, for a decoder that finishes all rows at once).
 constexpr std::uint32_t kStreamedBandBlockRows = 16;
-constexpr std::size_t kStreamingThreads = 3;
+constexpr std::size_t kStreamingThreads = kMaxBands;
 
 // The w x h RGBA8 picture `px` and the BC3 blocks made of it.
 struct Blocks {
@@ -159,7 +160,9 @@ ImageResult decode_blocks(std::span<const std::uint8_t> bytes, const std::functi
             s.started = true;
             if (std::size_t{w} * h < 2 * kBandPixels) return;  // small: compressed after decoding
             s.blocks = Blocks{px, w, h, std::vector<std::uint8_t>(pixel_bytes(PixelFormat::Bc3, w, h))};
-            for (std::size_t i = 0; i < kStreamingThreads; ++i) {
+            const std::size_t count =
+                std::min<std::size_t>(kStreamingThreads, std::max(1u, std::thread::hardware_concurrency()));
+            for (std::size_t i = 0; i < count; ++i) {
                 try {
                     threads.emplace_back(compress_bands);
                 } catch (const std::system_error&) {

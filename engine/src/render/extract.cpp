@@ -42,10 +42,37 @@ std::uint64_t image_id(const Handle<Image>& h) {
     return detail::handle_key(h);
 }
 
+// An empty pass holding the buffers of `old`.
+FramePass reuse_pass(FramePass&& old) {
+    FramePass pass;
+    pass.vertices = std::move(old.vertices);
+    pass.indices = std::move(old.indices);
+    pass.batches = std::move(old.batches);
+    pass.ui_vertices = std::move(old.ui_vertices);
+    pass.ui_indices = std::move(old.ui_indices);
+    pass.ui_batches = std::move(old.ui_batches);
+    pass.vertices.clear();
+    pass.indices.clear();
+    pass.batches.clear();
+    pass.ui_vertices.clear();
+    pass.ui_indices.clear();
+    pass.ui_batches.clear();
+    return pass;
+}
+
 }  // namespace
 
 RenderFrame extract_frame(World& world) {
+    return extract_frame(world, RenderFrame{});
+}
+
+RenderFrame extract_frame(World& world, RenderFrame recycled) {
     RenderFrame frame;
+    frame.images = std::move(recycled.images);
+    frame.images.clear();
+    std::vector<FramePass> spare = std::move(recycled.passes);
+    std::size_t next_spare = 0;
+    frame.passes.reserve(spare.size());
     RenderState* state = detail::resource_ptr<RenderState>(world);
     GlyphAtlas* atlas = state != nullptr ? &state->atlas : nullptr;
     frame.atlas = atlas;
@@ -111,7 +138,7 @@ RenderFrame extract_frame(World& world) {
     std::unordered_set<std::uint64_t> cleared_targets;
     for (const CameraEntry& c : cameras) {
         const Camera& cam = *c.camera;
-        FramePass pass;
+        FramePass pass = next_spare < spare.size() ? reuse_pass(std::move(spare[next_spare++])) : FramePass{};
         pass.order = cam.order;
         if (cam.target.image) {
             const Image* img = images != nullptr ? images->get(cam.target.image) : nullptr;

@@ -3,9 +3,11 @@
 // Steps per frame:
 //   1. sync textures: upload changed images and glyph pages, (re)allocate render targets;
 //   2. clear the window target (an sRGB texture of the drawable size) to the window clear colour;
-//   3. for every pass in order: draw into the target directly (LDR, one sample) or into an
-//      intermediate buffer (MSAA and/or HDR) that is resolved, bloomed, tone mapped and
-//      composited over the target with premultiplied blending;
+//   3. for every pass in order: draw into the target directly (LDR, one sample), or into a
+//      multisampled buffer whose samples are averaged straight onto the target (LDR), or into an
+//      intermediate buffer (HDR, resolved first when multisampled) that is bloomed, tone mapped
+//      and composited over the target; composites replace when the pass clears, else blend
+//      premultiplied "over";
 //   4. present: copy the window target to the default framebuffer (sRGB-encoded, flipped), swap.
 // Every offscreen target keeps its top row first, so image targets sample like uploaded images.
 
@@ -100,17 +102,21 @@ struct Texture {
 // Textures of images no frame has drawn with for this many frames are freed.
 constexpr std::uint64_t kTextureIdleFrames = 600;
 
+// Multisampled colour is a texture resolved by our own shader, not by glBlitFramebuffer: Mesa's
+// software rasteriser compiles its blit shader anew in every process (about 0.1 s on the first
+// frame), while ours comes from its shader cache like every other program.
 struct Intermediate {
-    GLuint ms_fbo = 0, ms_rb = 0;  // multisampled colour, when samples > 1
-    GLuint fbo = 0, tex = 0;       // single-sample resolve texture
+    GLuint ms_fbo = 0, ms_tex = 0;  // multisampled colour, when samples > 1
+    GLuint fbo = 0, tex = 0;        // single-sample texture (HDR, or one sample); none for LDR MSAA
+    std::uint32_t samples = 1;
     bool used = false;
 };
 
 void release(Intermediate& i) {
-    glDeleteFramebuffers(1, &i.fbo);
-    glDeleteTextures(1, &i.tex);
+    if (i.fbo != 0) glDeleteFramebuffers(1, &i.fbo);
+    if (i.tex != 0) glDeleteTextures(1, &i.tex);
     if (i.ms_fbo != 0) glDeleteFramebuffers(1, &i.ms_fbo);
-    if (i.ms_rb != 0) glDeleteRenderbuffers(1, &i.ms_rb);
+    if (i.ms_tex != 0) glDeleteTextures(1, &i.ms_tex);
 }
 
 struct BloomChain {
@@ -150,11 +156,15 @@ private:
     void draw_geometry(const FramePass& pass, std::uint32_t vw, std::uint32_t vh, bool world, bool ui);
     void run_bloom(GLuint scene, std::uint32_t w, std::uint32_t h, const Bloom& b, GLuint& out_tex, float& weight0);
     void fullscreen(GLuint program, GLuint tex, bool flip);
+    // Draws the mean of each texel's samples of `im` over the bound framebuffer's viewport, whose
+    // lower-left corner is (x, y).
+    void resolve(const Intermediate& im, GLint x, GLint y);
     GLint uniform(GLuint p, const char* name) { return glGetUniformLocation(p, name); }
 
     std::shared_ptr<Surface> keep_;
     Surface& surface_;
-    GLuint world_prog_ = 0, ui_prog_ = 0, copy_prog_ = 0, down_prog_ = 0, up_prog_ = 0, tonemap_prog_ = 0;
+    GLuint world_prog_ = 0, ui_prog_ = 0, copy_prog_ = 0, down_prog_ = 0, up_prog_ = 0, tonemap_prog_ = 0,
+           resolve_prog_ = 0;
     GLuint world_vao_ = 0, world_vbo_ = 0, world_ibo_ = 0;
     GLuint ui_vao_ = 0, ui_vbo_ = 0, ui_ibo_ = 0;
     GLuint empty_vao_ = 0;
@@ -174,7 +184,8 @@ private:
 
 GlBackend::~GlBackend() {
     surface_.make_current();
-    for (GLuint p : {world_prog_, ui_prog_, copy_prog_, down_prog_, up_prog_, tonemap_prog_}) glDeleteProgram(p);
+    for (GLuint p : {world_prog_, ui_prog_, copy_prog_, down_prog_, up_prog_, tonemap_prog_, resolve_prog_})
+        glDeleteProgram(p);
     GLuint vaos[] = {world_vao_, ui_vao_, empty_vao_};
     glDeleteVertexArrays(3, vaos);
     GLuint bufs[] = {world_vbo_, world_ibo_, ui_vbo_, ui_ibo_};
@@ -205,7 +216,8 @@ std::string GlBackend::init() {
                           {&copy_prog_, detail::shaders::kFullscreenVs, detail::shaders::kCopyFs},
                           {&down_prog_, detail::shaders::kFullscreenVs, detail::shaders::kBloomDownFs},
                           {&up_prog_, detail::shaders::kFullscreenVs, detail::shaders::kBloomUpFs},
-                          {&tonemap_prog_, detail::shaders::kFullscreenVs, detail::shaders::kTonemapFs}};
+                          {&tonemap_prog_, detail::shaders::kFullscreenVs, detail::shaders::kTonemapFs},
+                          {&resolve_prog_, detail::shaders::kFullscreenVs, detail::shaders::kResolveFs}};
     for (const auto& p : programs) {
         *p.out = link(p.vs, p.fs, err);
         if (*p.out == 0) return err;
@@ -467,25 +479,29 @@ Intermediate& GlBackend::intermediate(std::uint32_t w, std::uint32_t h, bool hdr
     i.used = true;
     if (!fresh) return i;
     const GLenum format = hdr ? GL_RGBA16F : GL_SRGB8_ALPHA8;
-    glGenTextures(1, &i.tex);
-    glBindTexture(GL_TEXTURE_2D, i.tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0,
-                 GL_RGBA, hdr ? GL_FLOAT : GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenFramebuffers(1, &i.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, i.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, i.tex, 0);
+    i.samples = samples;
+    if (hdr || samples == 1) {
+        glGenTextures(1, &i.tex);
+        glBindTexture(GL_TEXTURE_2D, i.tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0,
+                     GL_RGBA, hdr ? GL_FLOAT : GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenFramebuffers(1, &i.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, i.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, i.tex, 0);
+    }
     if (samples > 1) {
-        glGenRenderbuffers(1, &i.ms_rb);
-        glBindRenderbuffer(GL_RENDERBUFFER, i.ms_rb);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), format,
-                                         static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+        glGenTextures(1, &i.ms_tex);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, i.ms_tex);
+        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLsizei>(samples), format,
+                                static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_TRUE);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
         glGenFramebuffers(1, &i.ms_fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, i.ms_fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, i.ms_rb);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, i.ms_tex, 0);
     }
     return i;
 }
@@ -521,6 +537,19 @@ BloomChain& GlBackend::bloom_chain(std::uint32_t w, std::uint32_t h, const Bloom
         ch = std::max<std::uint32_t>(1, ch / 2);
     }
     return c;
+}
+
+void GlBackend::resolve(const Intermediate& im, GLint x, GLint y) {
+    glUseProgram(resolve_prog_);
+    glUniform1i(uniform(resolve_prog_, "u_flip"), 0);
+    glUniform1i(uniform(resolve_prog_, "u_ms"), 0);
+    glUniform1i(uniform(resolve_prog_, "u_samples"), static_cast<GLint>(im.samples));
+    glUniform2i(uniform(resolve_prog_, "u_origin"), x, y);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, im.ms_tex);
+    glBindVertexArray(empty_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
 }
 
 void GlBackend::fullscreen(GLuint program, GLuint tex, bool flip) {
@@ -686,46 +715,51 @@ void GlBackend::draw_pass(const FramePass& pass) {
     glClear(GL_COLOR_BUFFER_BIT);
     // UI items of an HDR camera are drawn after tone mapping, straight onto the target.
     draw_geometry(pass, vw, vh, true, !pass.hdr);
+    // Composites over the target: replace when the camera clears, else premultiplied "over".
+    auto bind_target = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, target_fbo);
+        glEnable(GL_FRAMEBUFFER_SRGB);
+        glViewport(gx, gy, gw, gh);
+        if (pass.clear) {
+            glDisable(GL_BLEND);
+        } else {
+            glEnable(GL_BLEND);
+            glBlendEquation(GL_FUNC_ADD);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+    };
+    if (!pass.hdr) {
+        // LDR and multisampled: the samples' mean goes straight onto the target.
+        bind_target();
+        resolve(im, gx, gy);
+        glDisable(GL_BLEND);
+        return;
+    }
     if (im.ms_fbo != 0) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, im.ms_fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.fbo);
-        glBlitFramebuffer(0, 0, gw, gh, 0, 0, gw, gh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
+        glViewport(0, 0, gw, gh);
+        glDisable(GL_BLEND);
+        resolve(im, 0, 0);
     }
 
     GLuint bloom_tex = 0;
     float bloom_w = 0.0f;
-    if (pass.hdr && pass.bloom) run_bloom(im.tex, vw, vh, *pass.bloom, bloom_tex, bloom_w);
+    if (pass.bloom) run_bloom(im.tex, vw, vh, *pass.bloom, bloom_tex, bloom_w);
 
-    // Composite over the target: replace when the camera clears, else premultiplied "over".
-    glBindFramebuffer(GL_FRAMEBUFFER, target_fbo);
-    glEnable(GL_FRAMEBUFFER_SRGB);
-    glViewport(gx, gy, gw, gh);
-    if (pass.clear) {
-        glDisable(GL_BLEND);
-    } else {
-        glEnable(GL_BLEND);
-        glBlendEquation(GL_FUNC_ADD);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    }
-    if (pass.hdr) {
-        glUseProgram(tonemap_prog_);
-        glUniform1i(uniform(tonemap_prog_, "u_scene"), 0);
-        glUniform1i(uniform(tonemap_prog_, "u_bloom"), 1);
-        glUniform1i(uniform(tonemap_prog_, "u_has_bloom"), bloom_tex != 0 ? 1 : 0);
-        glUniform1i(uniform(tonemap_prog_, "u_energy_conserving"),
-                    pass.bloom && pass.bloom->composite_mode == BloomCompositeMode::EnergyConserving ? 1 : 0);
-        glUniform1f(uniform(tonemap_prog_, "u_bloom_weight"), bloom_w);
-        glUniform1i(uniform(tonemap_prog_, "u_operator"), static_cast<int>(pass.tonemapping));
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, bloom_tex != 0 ? bloom_tex : white_);
-        glActiveTexture(GL_TEXTURE0);
-        fullscreen(tonemap_prog_, im.tex, false);
-    } else {
-        glUseProgram(copy_prog_);
-        glUniform1i(uniform(copy_prog_, "u_encode"), 0);
-        fullscreen(copy_prog_, im.tex, false);
-    }
-    if (pass.hdr && !pass.ui_indices.empty()) {
+    bind_target();
+    glUseProgram(tonemap_prog_);
+    glUniform1i(uniform(tonemap_prog_, "u_scene"), 0);
+    glUniform1i(uniform(tonemap_prog_, "u_bloom"), 1);
+    glUniform1i(uniform(tonemap_prog_, "u_has_bloom"), bloom_tex != 0 ? 1 : 0);
+    glUniform1i(uniform(tonemap_prog_, "u_energy_conserving"),
+                pass.bloom && pass.bloom->composite_mode == BloomCompositeMode::EnergyConserving ? 1 : 0);
+    glUniform1f(uniform(tonemap_prog_, "u_bloom_weight"), bloom_w);
+    glUniform1i(uniform(tonemap_prog_, "u_operator"), static_cast<int>(pass.tonemapping));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, bloom_tex != 0 ? bloom_tex : white_);
+    glActiveTexture(GL_TEXTURE0);
+    fullscreen(tonemap_prog_, im.tex, false);
+    if (!pass.ui_indices.empty()) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(gx, gy, gw, gh);
         draw_geometry(pass, vw, vh, false, true);

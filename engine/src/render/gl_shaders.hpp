@@ -147,6 +147,21 @@ void main() {
 }
 )";
 
+// Resolves a multisampled texture: the mean of a texel's samples, for the pixel at the same
+// place in the viewport (u_origin is the viewport's lower-left corner in the framebuffer).
+inline constexpr const char* kResolveFs = R"(#version 330 core
+uniform sampler2DMS u_ms;
+uniform int u_samples;
+uniform ivec2 u_origin;
+out vec4 o_color;
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy) - u_origin;
+  vec4 sum = vec4(0.0);
+  for (int i = 0; i < u_samples; ++i) sum += texelFetch(u_ms, p, i);
+  o_color = sum / float(u_samples);
+}
+)";
+
 // Bloom downsample: 13-tap filter; the first pass also applies the soft threshold.
 inline constexpr const char* kBloomDownFs = R"(#version 330 core
 in vec2 v_uv;

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <memory>
 
+#include "png_fast.hpp"
+
 namespace engine {
 
 std::size_t pixel_bytes(PixelFormat format, std::uint32_t w, std::uint32_t h) {
@@ -106,6 +108,8 @@ void Image::release_pixels() {
 
 std::array<std::uint8_t, 4> Image::pixel(std::uint32_t x, std::uint32_t y) const {
     assert(format_ == PixelFormat::Rgba8 && has_pixels());
+    assert(x < width_);
+    assert(y < height_);
     const std::size_t i = (std::size_t{y} * width_ + x) * 4;
     return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
 }
@@ -125,10 +129,17 @@ void Image::resize(std::uint32_t w, std::uint32_t h) {
 
 namespace {
 
-// PNG through libspng, straight into the image's pixels: rows are inflated and unfiltered one at a
-// time, so no second whole-image buffer is held while decoding. With `rows_decoded`, rows of a
-// non-interlaced picture are decoded one call at a time and told as they come.
+// PNG: the common 8-bit RGB and RGBA pictures through the fast path (one inflate call, rows
+// unfiltered in place); every other PNG, and any the fast path finds fault with, through libspng,
+// straight into the image's pixels, so no second whole-image buffer is held while decoding. With
+// `rows_decoded`, the fast path tells all rows at its end; libspng decodes the rows of a
+// non-interlaced picture one call at a time and tells them as they come.
 ImageResult decode_png(std::span<const std::uint8_t> bytes, const RowsDecoded* rows_decoded) {
+    if (auto image = detail::decode_png_fast(bytes)) {
+        if (rows_decoded != nullptr)
+            (*rows_decoded)(image->pixels().data(), image->width(), image->height(), image->height());
+        return std::move(*image);  // the pixels' buffer moves as it is
+    }
     std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
     if (!ctx) return ImageError{"cannot decode image: out of memory"};
     auto failed = [](int code) { return ImageError{std::string("cannot decode image: ") + spng_strerror(code)}; };

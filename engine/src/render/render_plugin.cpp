@@ -1,9 +1,11 @@
 #include "engine/render/render_plugin.hpp"
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/core/asset.hpp"
 #include "engine/core/asset_loader.hpp"
@@ -69,11 +71,19 @@ void propagate_transforms_world(World& w) {
     }
 }
 
-void propagate_visibility_world(World& w) {
-    std::unordered_map<Entity, bool> memo;
+// What propagate_visibility keeps between frames so that it does not allocate.
+struct VisibilityScratch {
+    std::vector<std::int8_t> memo;  // by entity index: -1 not yet known, else shown (1) or not (0)
+    std::vector<std::pair<Entity, bool>> out;
+};
+
+void propagate_visibility_world(World& w, VisibilityScratch& scratch) {
+    auto& memo = scratch.memo;
+    memo.assign(memo.size(), -1);
     // Whether `e` is shown: Visible shows, Hidden hides, Inherited (or none) follows the parent.
     auto shown = [&](auto& self, Entity e) -> bool {
-        if (auto it = memo.find(e); it != memo.end()) return it->second;
+        if (e.index() >= memo.size()) memo.resize(std::size_t{e.index()} + 1, -1);
+        if (memo[e.index()] >= 0) return memo[e.index()] != 0;
         const Visibility* v = w.get<Visibility>(e);
         bool r = true;
         if (v != nullptr && *v == Visibility::Visible)
@@ -82,10 +92,11 @@ void propagate_visibility_world(World& w) {
             r = false;
         else if (const Parent* p = w.get<Parent>(e); p != nullptr && w.is_alive(p->entity))
             r = self(self, p->entity);
-        memo.emplace(e, r);
+        memo[e.index()] = r ? 1 : 0;
         return r;
     };
-    std::vector<std::pair<Entity, bool>> out;
+    auto& out = scratch.out;
+    out.clear();
     for (auto [e, v] : w.query<Entity, const Visibility>()) {
         (void)v;
         out.emplace_back(e, shown(shown, e));
@@ -157,7 +168,7 @@ void release_uploaded_pixels(World& w, RenderState& state, const RenderFrame& fr
 void render_frame_world(World& w) {
     if (!w.has_resource<RenderState>()) return;
     w.resource_mut<RenderState>().bypass_change_detection().atlas.trim();
-    RenderFrame frame = extract_frame(w);
+    RenderFrame frame = extract_frame(w, std::move(w.resource_mut<RenderState>().bypass_change_detection().last_frame));
     RenderState& state = w.resource_mut<RenderState>().bypass_change_detection();
     release_uploaded_pixels(w, state, frame);
     if (state.backend) state.backend->render(frame);
@@ -181,7 +192,7 @@ void propagate_transforms(SystemContext& cx) {
     propagate_transforms_world(cx.world());
 }
 void propagate_visibility(SystemContext& cx) {
-    propagate_visibility_world(cx.world());
+    propagate_visibility_world(cx.world(), cx.local<VisibilityScratch>());
 }
 void update_cameras(SystemContext& cx) {
     update_cameras_world(cx.world());

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <engine/render/font.hpp>
 #include <engine/render/mesh.hpp>
+#include <engine/render/text.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 #include <map>
@@ -265,6 +267,66 @@ TEST(TeamList, RowsForThirtyTwoPlayersWithTextsAndColours) {
     g.frames(1);
     EXPECT_EQ(g.display(31, 0), engine::ui::Display::None);
     EXPECT_EQ(g.text(31, 0), "");
+}
+
+// The frame of a team-list label and the width its text is laid out at within it, in physical pixels.
+struct CellBox {
+    float left = 0, right = 0, text = 0;
+};
+CellBox cell_box(engine::World& w, Entity e) {
+    const auto& node = *w.get<engine::ui::ComputedNode>(e);
+    const auto& font = *w.get<engine::ui::TextFont>(e);
+    const auto* loaded = w.resource<engine::Assets<engine::Font>>().get(font.font);
+    EXPECT_NE(loaded, nullptr);
+    const std::string& text = w.get<engine::ui::Text>(e)->text;
+    const auto* block = w.get<engine::ui::TextBlock>(e);
+    const engine::TextStyle style{.size = font.font_size * node.scale,
+                                  .wrap_width = node.size.x + 1.0f,
+                                  .line_break = block ? block->line_break : engine::LineBreak::WordBoundary};
+    const float width = loaded ? engine::measure_text(*loaded, text, style).x : 0.0f;
+    return {node.position.x, node.position.x + node.size.x, width};
+}
+
+// Every label of a row lies inside the panel, holds its text, and leaves its neighbour free.
+void expect_row_apart(engine::World& w, const std::vector<Entity>& cells, const std::string& what) {
+    const auto& panel = *w.get<engine::ui::ComputedNode>(w.find_by_name("Team list").value());
+    float last_right = panel.position.x;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const CellBox b = cell_box(w, cells[c]);
+        const std::string at =
+            what + " column " + std::to_string(c) + " \"" + w.get<engine::ui::Text>(cells[c])->text + "\"";
+        EXPECT_GE(b.left, last_right - 0.01f) << at;
+        EXPECT_LE(b.text, b.right - b.left + 1.0f) << at;
+        last_right = b.right;
+    }
+    EXPECT_LE(last_right, panel.position.x + panel.size.x + 0.01f) << what;
+}
+
+TEST(TeamList, ColumnsStayApartAtTheSmallestWindow) {
+    TeamWorld g;
+    ASSERT_TRUE(g.app);
+    const auto window = g.world().query<const engine::Window>(engine::With<engine::PrimaryWindow>{}).single();
+    ASSERT_TRUE(window);
+    ASSERT_EQ(std::get<0>(*window).physical_width(), 1280u);
+    // A short name as on the arena's rivals, and names of the longest length sign-up allows.
+    const std::vector<std::string> names = {"rival-1", "abcdefghijklmnopqrst", "pilot_20_characters_",
+                                            "ABCDEFGHIJKLMNOPQRST"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const Entity u = g.user(static_cast<std::uint32_t>(200 + i), Faction::Team2, names[i]);
+        g.world().insert(u, model::combat::TotalKillCount{123456}, model::combat::TotalLossCount{7890});
+        g.world().spawn(model::Link{u}, ShipType::Battleship, model::combat::KillCount{110.0f}, model::Armies{12});
+    }
+    g.frames(3);
+    auto& w = g.world();
+    const auto& map = w.resource<client::ecs::game::hud::TeamListGridMap>();
+    std::vector<Entity> header;
+    for (Entity c : w.children_of(w.find_by_name("Team list header").value())) header.push_back(c);
+    expect_row_apart(w, header, "header");
+    for (std::size_t r = 0; r <= names.size(); ++r) {
+        std::vector<Entity> row;
+        for (std::size_t c = 0; c < 7; ++c) row.push_back(map.cells.at({r, c}));
+        expect_row_apart(w, row, "row " + std::to_string(r));
+    }
 }
 
 TEST(TeamList, UnchangedRowsAreNotRewritten) {

@@ -59,6 +59,9 @@ protected:
     }
 
     std::array<int, 4> pixel_at(const Image& img, std::pair<std::uint32_t, std::uint32_t> p) {
+        EXPECT_LT(p.first, img.width());
+        EXPECT_LT(p.second, img.height());
+        if (p.first >= img.width() || p.second >= img.height()) return {-1, -1, -1, -1};
         const auto c = img.pixel(p.first, p.second);
         return {c[0], c[1], c[2], c[3]};
     }
@@ -197,7 +200,7 @@ TEST_F(DemoScene, DrawsEveryKindOfDrawableAcrossFourCameras) {
     EXPECT_GT(core[0], 220) << "hot ring";
     const auto glow = pixel_at(img, px(100 + 18, -60));
     EXPECT_GT(glow[0], 40 + 15) << "glow 4 px outside the ring";
-    expect_rgb(pixel_at(img, px(100 + 60, -60)), {0, 0, 40}, 4, "far from the ring");
+    expect_rgb(pixel_at(img, px(100 - 60, -60)), {0, 0, 40}, 4, "far from the ring");
 }
 
 TEST_F(DemoScene, ResizedWindowAndImageTargetKeepDrawing) {

@@ -112,6 +112,38 @@ TEST_F(GlBackendTest, ImageTargetRendersThenSamplesUpright) {
     expect_near(pixel(48, 16), {0, 0, 255, 255});
 }
 
+TEST_F(GlBackendTest, MultisampledPassesAverageTheirSamplesAndCompositeInTheirViewport) {
+    engine::RenderFrame f;
+    f.has_window = true;
+    f.window_clear = Color::srgb_u8(0, 0, 255);
+    // Left half, cleared black: a white quad whose right edge halves pixel column 10.
+    auto left = window_pass();
+    left.width = 32;
+    left.clear = Color::black();
+    left.msaa_samples = 4;
+    left.view_projection = engine::Mat4::orthographic(0, 32, 0, 32, -100, 100);
+    quad(left, 0, 0, 10.5f, 32, Color::white());
+    f.passes.push_back(std::move(left));
+    // Right half, not cleared: a red quad over its left half; the rest keeps what is below.
+    auto right = window_pass();
+    right.x = 32;
+    right.width = 32;
+    right.msaa_samples = 4;
+    right.view_projection = engine::Mat4::orthographic(0, 32, 0, 32, -100, 100);
+    quad(right, 0, 0, 16, 32, Color::srgb_u8(255, 0, 0));
+    f.passes.push_back(std::move(right));
+    for (int frame = 0; frame < 2; ++frame) {  // the second frame reuses the buffers of the first
+        SCOPED_TRACE(frame);
+        backend_->render(f);
+        expect_near(pixel(9, 16), {255, 255, 255, 255});
+        // Two of the four samples covered, averaged in linear light: 0.5 -> 188.
+        expect_near(pixel(10, 16), {188, 188, 188, 255}, 6);
+        expect_near(pixel(11, 16), {0, 0, 0, 255});
+        expect_near(pixel(40, 16), {255, 0, 0, 255});
+        expect_near(pixel(56, 16), {0, 0, 255, 255});
+    }
+}
+
 TEST_F(GlBackendTest, ReplacedImageValueAndChangedSamplerReachTheTexture) {
     // A 2x1 image stretched over the window's left half: red | blue.
     auto img = engine::Image::from_rgba8(2, 1, {255, 0, 0, 255, 0, 0, 255, 255});

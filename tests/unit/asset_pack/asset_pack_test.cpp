@@ -2,15 +2,19 @@
 // the folder and in the zip archive, and decodes with the engine's image, font and MP3 readers.
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
+#include <zlib.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -161,6 +165,73 @@ TEST(AssetPack, TexturesDecodeAtTheirExpectedSizes) {
         auto img = load_image(t.path);
         EXPECT_EQ(img.width(), t.width);
         EXPECT_EQ(img.height(), t.height);
+    }
+}
+
+// The row filter bytes of a non-interlaced 8-bit RGB or RGBA PNG, or nothing when it is another kind.
+std::optional<std::vector<std::uint8_t>> row_filters(const std::string& bytes) {
+    auto be32 = [&](std::size_t at) {
+        return std::uint32_t{static_cast<std::uint8_t>(bytes[at])} << 24 |
+               std::uint32_t{static_cast<std::uint8_t>(bytes[at + 1])} << 16 |
+               std::uint32_t{static_cast<std::uint8_t>(bytes[at + 2])} << 8 |
+               std::uint32_t{static_cast<std::uint8_t>(bytes[at + 3])};
+    };
+    std::uint32_t width = 0, height = 0, channels = 0;
+    std::string idat;
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        const std::uint32_t length = be32(at);
+        const std::string kind = bytes.substr(at + 4, 4);
+        if (kind == "IHDR") {
+            width = be32(at + 8);
+            height = be32(at + 12);
+            const auto depth = bytes[at + 16], colour = bytes[at + 17], interlace = bytes[at + 20];
+            if (depth != 8 || interlace != 0 || (colour != 2 && colour != 6)) return std::nullopt;
+            channels = colour == 6 ? 4 : 3;
+        } else if (kind == "IDAT") {
+            idat += bytes.substr(at + 8, length);
+        }
+        at += 12 + std::size_t{length};
+    }
+    const std::size_t stride = std::size_t{width} * channels + 1;
+    std::vector<std::uint8_t> raw(stride * height);
+    uLongf size = raw.size();
+    if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), idat.size()) != Z_OK ||
+        size != raw.size())
+        return std::nullopt;
+    std::vector<std::uint8_t> filters(height);
+    for (std::uint32_t y = 0; y < height; ++y) filters[y] = raw[y * stride];
+    return filters;
+}
+
+// The engine's decoder (its fast path takes these pictures) gives exactly what a reference
+// decoder gives, for the big sheets, the opaque nebula and sprites of each kind.
+TEST(AssetPack, TexturesDecodeToTheReferenceDecodersPixels) {
+    for (const char* path : {"textures/ship_explosion_sheet.png", "textures/nebula.png", "textures/torpedo_sheet.png",
+                             "textures/planet_gas.png", "textures/pirate_sb.png", "textures/team3_image.png"}) {
+        SCOPED_TRACE(path);
+        const auto bytes = read_file(kRoot / path);
+        int w = 0, h = 0, n = 0;
+        stbi_uc* reference = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
+        ASSERT_NE(reference, nullptr);
+        const auto img = load_image(path);
+        ASSERT_EQ(img.width(), static_cast<std::uint32_t>(w));
+        ASSERT_EQ(img.height(), static_cast<std::uint32_t>(h));
+        EXPECT_EQ(std::memcmp(img.pixels().data(), reference, img.pixels().size()), 0);
+        stbi_image_free(reference);
+    }
+}
+
+// Average and Paeth rows are the slow ones to undo: the two big sheets would take about half as
+// long again to decode. Every texture uses only None, Sub and Up.
+TEST(AssetPack, TexturesUseOnlyTheFastRowFilters) {
+    for (const auto& t : texture_cases()) {
+        SCOPED_TRACE(t.path);
+        std::ifstream in(kRoot / t.path, std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(in), {});
+        const auto filters = row_filters(bytes);
+        ASSERT_TRUE(filters.has_value()) << "an 8-bit RGB or RGBA picture";
+        ASSERT_EQ(filters->size(), t.height);
+        for (std::size_t y = 0; y < filters->size(); ++y) ASSERT_LE((*filters)[y], 2u) << "row " << y;
     }
 }
 

@@ -83,6 +83,13 @@ TEST_F(ZipReaderTest, AssetPathsLiveUnderTheAssetsPrefix) {
     EXPECT_EQ(error_of(reader->read("bad.bin")).kind, AssetReaderError::Kind::Io);
 }
 
+TEST_F(ZipReaderTest, SizesComeFromTheIndexUnderTheAssetsPrefix) {
+    EXPECT_EQ(reader->byte_size("fonts/a.ttf"), 5000u);
+    EXPECT_EQ(reader->byte_size("audio/z.mp3"), 20003u) << "the size once decompressed";
+    EXPECT_EQ(reader->byte_size("top-level.json"), std::nullopt);
+    EXPECT_EQ(reader->byte_size("fonts/missing.ttf"), std::nullopt);
+}
+
 TEST_F(ZipReaderTest, NoMetadataNoDirectories) {
     const auto meta = error_of(reader->read_meta("fonts/Roboto-Light.ttf"));
     EXPECT_EQ(meta.kind, AssetReaderError::Kind::NotFound);

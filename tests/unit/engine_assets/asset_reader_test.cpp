@@ -85,4 +85,21 @@ TEST_F(FileAssetReaderTest, MetadataDirectoriesAndErrorTexts) {
     EXPECT_EQ(AssetReaderError::io("disk on fire").to_string(), "input/output error: disk on fire");
 }
 
+TEST_F(FileAssetReaderTest, SizesOnlyRegularFilesUnderTheRoot) {
+    FileAssetReader reader(root_);
+    const struct {
+        const char* path;
+        std::optional<std::uint64_t> size;
+    } cases[] = {
+        {"fonts/a.ttf", 10},
+        {"fonts/b.ttf", 0},
+        {"fonts/missing.ttf", std::nullopt},
+        {"fonts", std::nullopt},
+        {"../outside.txt", std::nullopt},
+        {"special/pipe.ttf", std::nullopt},
+        {"special/zero.ttf", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reader.byte_size(c.path), c.size) << c.path;
+}
+
 }  // namespace

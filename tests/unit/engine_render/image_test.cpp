@@ -13,6 +13,16 @@ TEST(Image, BlankFillsWithSrgbBytes) {
     EXPECT_FALSE(img.is_render_target());
 }
 
+#ifndef NDEBUG
+// Debug builds stop on a read outside the picture instead of returning a neighbouring row.
+TEST(ImageDeathTest, PixelOutsideThePictureAsserts) {
+    const auto img = engine::Image::blank(4, 2, engine::Color::white());
+    EXPECT_EQ(img.pixel(3, 1)[0], 255);
+    EXPECT_DEATH((void)img.pixel(4, 0), "x < width_");
+    EXPECT_DEATH((void)img.pixel(0, 2), "y < height_");
+}
+#endif
+
 TEST(Image, ResizeBlanksContentAndBumpsRevision) {
     auto img = engine::Image::render_target(4, 4);
     EXPECT_TRUE(img.is_render_target());

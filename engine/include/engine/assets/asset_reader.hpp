@@ -45,6 +45,12 @@ public:
     virtual AssetReaderResult<std::vector<std::string>> read_directory(const std::string& path) = 0;
     // Whether `path` names a directory.
     virtual AssetReaderResult<bool> is_directory(const std::string& path) = 0;
+    // The size in bytes of the file at `path` when the source knows it cheaply (without reading the
+    // file); nothing otherwise. Only a hint, for ordering loads.
+    virtual std::optional<std::uint64_t> byte_size(const std::string& path) {
+        (void)path;
+        return std::nullopt;
+    }
 };
 
 // Makes the reader of a source; called once when the asset system is set up.
@@ -63,6 +69,8 @@ public:
     AssetReaderResult<std::vector<std::uint8_t>> read_meta(const std::string& path) override;
     AssetReaderResult<std::vector<std::string>> read_directory(const std::string& path) override;
     AssetReaderResult<bool> is_directory(const std::string& path) override;
+    // The size of a regular file under the root; nothing for anything else.
+    std::optional<std::uint64_t> byte_size(const std::string& path) override;
 
 private:
     // The file system path of an asset path, or nothing when it would leave the root.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <utility>
@@ -80,6 +81,9 @@ public:
     }
     // Loads still on the loader threads or not yet moved into their stores.
     std::size_t pending() const;
+    // The source's size of the file at `path`, when it knows it without reading the file (a hint
+    // for the order of requests: loads start in request order).
+    std::optional<std::uint64_t> byte_size(const std::string& path) const;
 
     // Moves finished loads into their stores and logs failures (run by the asset plugin).
     void update(World& world);

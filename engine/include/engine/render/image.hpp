@@ -56,7 +56,7 @@ public:
     // lives only on the GPU, or only in its blocks.
     std::vector<std::uint8_t>& pixels_mut();
     // RGBA bytes of one pixel (x from the left, y from the top); must be inside, and the image
-    // must hold its pixels as Rgba8.
+    // must hold its pixels as Rgba8 (both asserted in debug builds).
     std::array<std::uint8_t, 4> pixel(std::uint32_t x, std::uint32_t y) const;
 
     // Whether the CPU pixels stay once a drawing backend holds the picture as a texture. When
@@ -94,8 +94,8 @@ struct ImageError {
 };
 using ImageResult = std::variant<Image, ImageError>;
 
-// Decodes PNG bytes (through libspng; other formats stb_image reads through it) into an RGBA8 sRGB
-// image.
+// Decodes PNG bytes (8-bit RGB and RGBA pictures inflated by libdeflate, every other PNG through
+// libspng; other formats stb_image reads through it) into an RGBA8 sRGB image.
 ImageResult decode_image(std::span<const std::uint8_t> bytes);
 
 // Told while a picture is decoded, on the decoding thread: the first `rows` rows of the w x h RGBA8

@@ -96,6 +96,9 @@ void render_frame(SystemContext& cx);
 
 // Builds the frame the render system would draw now, without drawing it.
 RenderFrame extract_frame(World& world);
+// The same, writing into the buffers of `recycled` (an earlier frame, whose contents are dropped)
+// so that a steady scene allocates nothing.
+RenderFrame extract_frame(World& world, RenderFrame recycled);
 
 // Registers a gizmo group with a default configuration.
 template <typename G>

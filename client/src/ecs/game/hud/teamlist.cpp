@@ -33,9 +33,24 @@ namespace {
 
 constexpr const char* kHeaders[TEAM_LIST_COLUMNS] = {"Id", "Ship", "Rank", "Name", "Kills", "Armies", "K/L"};
 
+constexpr std::size_t NAME_COLUMN = 3;
+constexpr float COLUMN_GAP = 10.0f;
+// The least room the name column keeps: 35 % of a window narrower than about 1330 px would leave it
+// none once the fixed columns and gaps (464 px) are placed, and names would run into the kills. The
+// panel is then 564 px wide, which at 1280 x 720 still ends left of the ring gauges.
+constexpr float NAME_MIN_WIDTH = 100.0f;
+
 std::vector<GridTrack> columns() {
     return {GridTrack::fixed(52), GridTrack::fixed(44), GridTrack::fixed(100), GridTrack::flex(1),
             GridTrack::fixed(56), GridTrack::fixed(62), GridTrack::fixed(90)};
+}
+
+// The panel's least width: the fixed columns, the gaps and the name column's least room.
+float panel_min_width() {
+    const auto tracks = columns();
+    float width = COLUMN_GAP * static_cast<float>(tracks.size() - 1) + NAME_MIN_WIDTH;
+    for (const GridTrack& t : tracks) width += t.kind == GridTrack::Kind::Px ? t.value : 0.0f;
+    return width;
 }
 
 struct UserRow {
@@ -128,6 +143,7 @@ void spawn_team_list(engine::World& world, engine::Commands commands, Entity roo
     panel.left = engine::ui::px(0);
     panel.bottom = engine::ui::px(10);
     panel.width = engine::ui::percent(35);
+    panel.min_width = engine::ui::px(panel_min_width());
     panel.height = engine::ui::px(292);
     panel.flex_direction = engine::ui::FlexDirection::Column;
     auto panel_e = commands.spawn(panel, engine::Name{"Team list"}, HudTeamList{}, components::HudClickable{},
@@ -139,7 +155,7 @@ void spawn_team_list(engine::World& world, engine::Commands commands, Entity roo
     header.display = engine::ui::Display::Grid;
     header.width = engine::ui::percent(100);
     header.grid_template_columns = columns();
-    header.column_gap = engine::ui::px(10);
+    header.column_gap = engine::ui::px(COLUMN_GAP);
     auto header_e =
         commands.spawn(header, engine::Name{"Team list header"}, HudTeamList{}, engine::Visibility::Inherited);
     header_e.set_parent(panel_e.id());
@@ -153,7 +169,7 @@ void spawn_team_list(engine::World& world, engine::Commands commands, Entity roo
     rows.display = engine::ui::Display::Grid;
     rows.width = engine::ui::percent(100);
     rows.grid_template_columns = columns();
-    rows.column_gap = engine::ui::px(10);
+    rows.column_gap = engine::ui::px(COLUMN_GAP);
     rows.flex_grow = 1.0f;
     rows.flex_basis = engine::ui::px(0);
     rows.min_height = engine::ui::px(0);
@@ -162,10 +178,14 @@ void spawn_team_list(engine::World& world, engine::Commands commands, Entity roo
                                  engine::ui::ScrollPosition{}, engine::ui::Hovered{}, engine::Visibility::Inherited);
     rows_e.set_parent(panel_e.id());
 
-    kit::LabelStyle cell_style = kit::centred_style(fonts.orbitron, 14.0f, theme.neutral_color);
+    const kit::LabelStyle cell_style = kit::centred_style(fonts.orbitron, 14.0f, theme.neutral_color);
+    // User names have no spaces: one longer than its column breaks between characters.
+    kit::LabelStyle name_style = cell_style;
+    name_style.layout.line_break = engine::LineBreak::AnyCharacter;
     for (std::size_t row = 0; row < TEAM_LIST_ROWS; ++row) {
         for (std::size_t column = 0; column < TEAM_LIST_COLUMNS; ++column) {
-            auto cell = kit::spawn_child(commands, rows_e.id(), kit::label("", cell_style), HudTeamList{},
+            const kit::LabelStyle& style = column == NAME_COLUMN ? name_style : cell_style;
+            auto cell = kit::spawn_child(commands, rows_e.id(), kit::label("", style), HudTeamList{},
                                          engine::Visibility::Inherited);
             map.cells[{row, column}] = cell.id();
         }
