@@ -21,9 +21,10 @@ namespace engine {
 
 namespace {
 
-// Pictures of at least twice this many pixels are compressed in bands on several threads.
+// Pictures of at least twice this many pixels are compressed in bands on several threads (no
+// more than there are cores).
 constexpr std::size_t kBandPixels = std::size_t{1} << 20;
-constexpr std::size_t kMaxBands = 8;
+constexpr std::size_t kMaxBands = 16;
 // While a big picture is decoded: bands of this many block rows, taken by this many threads (as
 // many as the bands of a decoded picture, for a decoder that finishes all rows at once).
 constexpr std::uint32_t kStreamedBandBlockRows = 16;
