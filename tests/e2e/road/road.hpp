@@ -77,11 +77,23 @@ protected:
     }
 
     void TearDown() override {
+        if (HasFailure() && client > 0 && screen && screen->alive()) keep(screen->shot(), "at_failure");
         if (client > 0) {
             ::kill(client, SIGKILL);
-            ::waitpid(client, nullptr, 0);
+            EXPECT_TRUE(detail::reap_within(client, std::chrono::seconds(10))) << "the killed client did not end";
+            client = -1;
         }
-        if (HasFailure()) std::cerr << "client log:\n" << log() << "\n";
+        expect_no_sanitizer_report();
+        if (HasFailure()) std::cerr << "client log:\n" << log() << "\nscreenshots: " << shots_dir.string() << "\n";
+    }
+
+    // A sanitized client reports memory errors, leaks and undefined behaviour in its log (and ends with a
+    // failing status, which close_and_expect_clean_exit checks); either fails the test.
+    void expect_no_sanitizer_report() const {
+        const std::string text = log();
+        for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+            EXPECT_EQ(text.find(report), std::string::npos) << "the client reported \"" << report << "\"";
+        }
     }
 
     void start_client() {
@@ -104,8 +116,11 @@ protected:
         log_file = dir.path() / "client.log";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        // Nothing of this process's own (the services' sockets, the X connection) is the client's.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         ASSERT_EQ(posix_spawn(&client, KELVA_CLIENT_EXE, &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
         ASSERT_TRUE(screen->find_window()) << log();
@@ -123,6 +138,13 @@ protected:
         return test_support::wait_until([&] { return log().find(text) != std::string::npos; }, limit, 20ms);
     }
 
+    // test_support::wait_until for what the window shows: ends at once when the X connection is lost (which
+    // has failed the test already).
+    template <class Ready>
+    bool wait_x(Ready&& ready, test_support::Clock::duration limit, test_support::Clock::duration pause) {
+        return test_support::wait_until([&] { return !screen->alive() || ready(); }, limit, pause) && screen->alive();
+    }
+
     // Saves the shot as NN_<name>.png in the test's folder of screenshots.
     void keep(const Shot& s, const std::string& name) {
         const std::string n = std::to_string(++shot_count);
@@ -133,7 +155,7 @@ protected:
     template <class Ready>
     Shot wait_screen(const std::string& name, Ready&& ready, std::chrono::seconds limit = test_support::kPatience) {
         Shot s;
-        const bool ok = test_support::wait_until(
+        const bool ok = wait_x(
             [&] {
                 s = screen->shot();
                 return s.width == 1280 && ready(s);
@@ -162,10 +184,10 @@ protected:
     template <class Ready>
     Shot tab_until(const std::string& name, Ready&& ready) {
         Shot s;
-        const bool ok = test_support::wait_until(
+        const bool ok = wait_x(
             [&] {
                 screen->key(XK_Tab);
-                return test_support::wait_until(
+                return wait_x(
                     [&] {
                         s = screen->shot();
                         return ready(s);
@@ -183,8 +205,7 @@ protected:
     // the last input has been drawn. (The corners hold the frame-rate indicator and the notifications.)
     Shot changed_from(const Shot& before) {
         Shot s;
-        EXPECT_TRUE(test_support::wait_until([&] { return !(s = screen->shot()).same_in(before, 240, 110, 1040, 720); },
-                                             10s, 10ms))
+        EXPECT_TRUE(wait_x([&] { return !(s = screen->shot()).same_in(before, 240, 110, 1040, 720); }, 10s, 10ms))
             << "the window did not change";
         return s;
     }
@@ -203,7 +224,7 @@ protected:
     void click_centre_button(std::pair<int, int> run) {
         const int y = (run.first + run.second) / 2;
         screen->move(640, y);
-        EXPECT_TRUE(test_support::wait_until([&] { return near(screen->shot().at(484, y), colours.hover); }, 10s, 20ms))
+        EXPECT_TRUE(wait_x([&] { return near(screen->shot().at(484, y), colours.hover); }, 10s, 20ms))
             << "no hover at y " << y;
         screen->button(1);
     }
@@ -214,7 +235,7 @@ protected:
         ASSERT_TRUE(b.has_value()) << "nothing focused";
         const auto [x0, y0, x1, y1] = *b;
         screen->move((x0 + x1) / 2, (y0 + y1) / 2);
-        EXPECT_TRUE(test_support::wait_until(
+        EXPECT_TRUE(wait_x(
             [&] {
                 const Shot s = screen->shot();
                 int hover = 0;
