@@ -175,11 +175,6 @@ protected:
         return near(s.at(2, 715), colours.background) && near(s.at(1277, 715), colours.background);
     }
 
-    // Tab until a centred widget shows the focus colour (the screen answers input).
-    Shot tab_to_focus(const std::string& name) {
-        return tab_until(name, [&](const Shot& s) { return focus_at_centre(s); });
-    }
-
     // Tab, then up to 3 s for `ready`, again until it holds: the first focusable widget of a fresh screen.
     template <class Ready>
     Shot tab_until(const std::string& name, Ready&& ready) {
@@ -200,24 +195,54 @@ protected:
         return s;
     }
     bool any_focus(const Shot& s) const { return s.count(colours.focus) > 50; }
+    // The focus on the top left corner button ("Back", "Leave"): the straight part of its left border.
+    bool focus_top_left(const Shot& s) const { return near(s.at(10, 28), colours.focus); }
 
-    // Waits until the middle of the window, where the forms are, differs from `before`: the frame that took
-    // the last input has been drawn. (The corners hold the frame-rate indicator and the notifications.)
-    Shot changed_from(const Shot& before) {
+    // The first row below `below` where the focus shows on a centred widget: the bottom line of an edit field
+    // (seen at x 640) or the left border of a button (at x 480).
+    std::optional<int> focus_below(const Shot& s, int below) const {
+        for (int y = below + 1; y < s.height; ++y) {
+            if (near(s.at(640, y), colours.focus) || near(s.at(480, y), colours.focus)) return y;
+        }
+        return std::nullopt;
+    }
+
+    // Fills a form's edit fields in turn and sends it with Enter from the button below them. Each field and
+    // then the button is reached by one Tab, seen when the focus shows on a centred widget below the last.
+    // Letters and digits are typed at the client's pace: each key once the one before is drawn inside the
+    // field (the client takes one press of a key per frame, as a person types). The pointer is moved off the
+    // form first, so no hover changes the picture meanwhile.
+    void fill_form(const std::string& name, const std::vector<std::string>& fields) {
+        screen->move(640, 715);
+        EXPECT_TRUE(
+            wait_x([&] { return screen->shot().ink(480, 100, 800, 700, colours.hover) == 320 * 600; }, 10s, 20ms))
+            << "a hover stays on " << name;
+        int below = -1;
         Shot s;
-        EXPECT_TRUE(wait_x([&] { return !(s = screen->shot()).same_in(before, 240, 110, 1040, 720); }, 10s, 10ms))
-            << "the window did not change";
-        return s;
-    }
-    // Presses a key and waits for its frame: the client takes one press of a key per frame, as a person types.
-    Shot key_and_wait(KeySym key, const Shot& before) {
-        screen->key(key);
-        return changed_from(before);
-    }
-    // Types lower-case letters and digits at that pace into the focused field.
-    Shot type(const std::string& text, Shot before) {
-        for (char c : text) before = key_and_wait(XStringToKeysym(std::string(1, c).c_str()), before);
-        return before;
+        const auto tab_down = [&](const std::string& step) -> std::optional<int> {
+            screen->key(XK_Tab);
+            std::optional<int> focus;
+            const bool ok = wait_x([&] { return (focus = focus_below(s = screen->shot(), below)).has_value(); },
+                                   test_support::kPatience, 20ms);
+            keep(s, step);
+            EXPECT_TRUE(ok) << "Tab did not move the focus down on " << step;
+            return focus;
+        };
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const auto bottom = tab_down(name + "_" + std::to_string(i + 1));
+            if (!bottom) return;
+            // The field, its text above its bottom line.
+            const int top = std::max(below + 1, *bottom - 50);
+            below = *bottom;
+            for (char c : fields[i]) {
+                screen->key(XStringToKeysym(std::string(1, c).c_str()));
+                const Shot before = s;
+                EXPECT_TRUE(wait_x([&] { return !(s = screen->shot()).same_in(before, 480, top, 800, *bottom + 1); },
+                                   10s, 10ms))
+                    << "no '" << c << "' drawn on " << name;
+            }
+        }
+        if (tab_down(name + "_send")) screen->key(XK_Return);
     }
 
     // Points at the middle of a centred button, waits for its hover colour, then clicks it.
@@ -264,7 +289,7 @@ protected:
         return got.size() >= n ? got[n - 1] : fakes::RecordedRequest{};
     }
     void expect_authorised(const fakes::RecordedRequest& r) const {
-        EXPECT_EQ(r.header("Authorization"), std::optional<std::string>("Bearer fake-token")) << r.path;
+        EXPECT_EQ(r.header("Authorization"), std::optional<std::string>("Bearer " + token)) << r.path;
     }
 
     template <class P>
@@ -295,32 +320,49 @@ protected:
 
     // ---- steps of the road
 
-    // Pre-login, then the sign-in form with the given password: the exact sign-in request.
-    void sign_in(const std::string& password) {
-        tab_to_focus("pre_login");  // "Sign in" has the first focus
+    // Whether the `n`th centred button (from 1) shows the focus colour.
+    bool focus_on_centre_button(const Shot& s, std::size_t n) const {
+        const auto buttons = centre_buttons(s);
+        return buttons.size() >= n &&
+               near(s.at(480, (buttons[n - 1].first + buttons[n - 1].second) / 2), colours.focus);
+    }
+
+    // On the pre-login screen: Tab to its `n`th centred button ("Sign in", "Register"), open its form with
+    // Enter, and fill and send that.
+    void fill_pre_login_form(std::size_t n, const std::string& name, const std::vector<std::string>& fields) {
+        for (std::size_t i = 1; i <= n; ++i)
+            tab_until("pre_login_" + std::to_string(i), [&](const Shot& s) { return focus_on_centre_button(s, i); });
         screen->key(XK_Return);
-        wait_screen("sign_in_form", [&](const Shot& s) { return menu_background(s) && !focus_at_centre(s); });
-        Shot s = screen->shot();
-        for (const std::string& text : {kUser, password}) s = type(text, key_and_wait(XK_Tab, s));
-        screen->key(XK_Return);
-        const auto r = wait_request(LobbyRoute::Authorize, ++sign_ins);
+        wait_screen(name, [&](const Shot& s) { return menu_background(s) && !focus_at_centre(s); });
+        fill_form(name, fields);
+    }
+    // The exact account request a form sent: a JSON body with the name and the password, no token.
+    void expect_account_request(const fakes::RecordedRequest& r, const std::string& path, const std::string& user,
+                                const std::string& password) const {
         EXPECT_EQ(r.method, "POST");
-        EXPECT_EQ(r.path, "/oidc/v1/authorize");
+        EXPECT_EQ(r.path, path);
         EXPECT_EQ(r.header("Content-Type"), std::optional<std::string>("application/json"));
-        EXPECT_EQ(r.body, R"({"username":")" + kUser + R"(","password":")" + password + R"("})");
+        EXPECT_EQ(r.body, R"({"username":")" + user + R"(","password":")" + password + R"("})");
         EXPECT_FALSE(r.header("Authorization").has_value());
     }
 
-    // The lobby list after a sign-in: its request and the screen with "New Lobby" and one lobby row.
-    std::pair<int, int> lobby_list() {
-        const auto r = wait_request(LobbyRoute::ListLobbies);
+    // Pre-login, then the sign-in form with the given password: the exact sign-in request.
+    void sign_in(const std::string& password, const std::string& user = kUser) {
+        fill_pre_login_form(1, "sign_in_form", {user, password});
+        expect_account_request(wait_request(LobbyRoute::Authorize, ++sign_ins), "/oidc/v1/authorize", user, password);
+    }
+
+    // The lobby list: its `request`th request and the screen with "New Lobby" and the one open lobby's row;
+    // gives the row (`button` 1) or "New Lobby" (0).
+    std::pair<int, int> lobby_list(std::size_t request = 1, std::size_t button = 1) {
+        const auto r = wait_request(LobbyRoute::ListLobbies, request);
         EXPECT_EQ(r.method, "GET");
         EXPECT_EQ(r.path, "/game-client/v1/lobbies");
         expect_authorised(r);
         const auto s = wait_screen("lobby_list",
-                                   [&](const Shot& s) { return menu_background(s) && centre_buttons(s).size() >= 2; });
+                                   [&](const Shot& s) { return menu_background(s) && centre_buttons(s).size() == 2; });
         const auto buttons = centre_buttons(s);
-        return buttons.size() >= 2 ? buttons[1] : std::pair<int, int>{0, 0};
+        return buttons.size() == 2 ? buttons[button] : std::pair<int, int>{0, 0};
     }
 
     // Joins the listed lobby by clicking its row: the join request, then the lobby screen and its polls.
@@ -402,6 +444,7 @@ protected:
     std::filesystem::path shots_dir;
     int shot_count = 0;
     std::size_t sign_ins = 0;
+    std::string token = "fake-token";  // the lobby token the signed-in account was given
 };
 
 }  // namespace road
