@@ -31,7 +31,7 @@ inline const std::string kGameToken = "road-token";
 
 // The theme's colours the checks look for.
 struct Colours {
-    Rgb background, focus, border, hover, error, panel;
+    Rgb background, focus, border, hover, error, panel, text;
 };
 
 inline Colours theme_colours() {
@@ -39,7 +39,8 @@ inline Colours theme_colours() {
     const auto j = nlohmann::json::parse(in);
     return {hex_colour(j.at("background_color")),    hex_colour(j.at("focus_color")),
             hex_colour(j.at("button_border_color")), hex_colour(j.at("hover_background_color")),
-            hex_colour(j.at("error_color")),         hex_colour(j.at("text_box_background_color"))};
+            hex_colour(j.at("error_color")),         hex_colour(j.at("text_box_background_color")),
+            hex_colour(j.at("text_color"))};
 }
 
 class Road : public ::testing::Test {
@@ -195,6 +196,17 @@ protected:
         return s;
     }
     bool any_focus(const Shot& s) const { return s.count(colours.focus) > 50; }
+
+    // The notification box at the top right (its border always in the error colour): absent, or shown
+    // with its text in the error colour (an error) or in the text colour.
+    enum class Notice { Absent, Error, Normal };
+    Notice notice(const Shot& s) const {
+        if (!near(s.at(960, 82), colours.error)) return Notice::Absent;
+        const int inside = (1210 - 966) * (96 - 68);
+        if (inside - s.ink(966, 68, 1210, 96, colours.error) > 10) return Notice::Error;
+        if (inside - s.ink(966, 68, 1210, 96, colours.text) > 10) return Notice::Normal;
+        return Notice::Absent;
+    }
     // The focus on the top left corner button ("Back", "Leave"): the straight part of its left border.
     bool focus_top_left(const Shot& s) const { return near(s.at(10, 28), colours.focus); }
 

@@ -98,7 +98,7 @@ TEST_F(WholeRoad, RegisterSignInCreateALobbyBeInItAndLeaveItForTheList) {
     expect_account_request(wait_request(LobbyRoute::Register), "/oidc/v1/register", user, password);
     // Registering does not sign in: back on the pre-login screen, told in the normal text colour.
     EXPECT_TRUE(wait_log("Registration successful"));
-    wait_screen("registered", [&](const Shot& s) { return menu_background(s) && s.count(colours.error, 10) < 20; });
+    wait_screen("registered", [&](const Shot& s) { return menu_background(s) && notice(s) == Notice::Normal; });
 
     sign_in(password, user);
     token = "fake-token-1";                 // the service's token for its first registered account
@@ -137,7 +137,7 @@ TEST_F(WholeRoad, RegisterSignInCreateALobbyBeInItAndLeaveItForTheList) {
 TEST_F(Road, AWrongPasswordReturnsToThePreLoginScreen) {
     sign_in("wrong");
     EXPECT_TRUE(wait_log("Invalid credentials"));
-    wait_screen("error_shown", [&](const Shot& s) { return s.count(colours.error, 10) > 20; });
+    wait_screen("error_shown", [&](const Shot& s) { return notice(s) == Notice::Error; });
     // Back on the pre-login screen, which answers input: the sign-in form opens again.
     sign_in(kPassword);
     lobby_list();
@@ -148,7 +148,7 @@ TEST_F(Road, TheServiceAnswering500EndsTheSignIn) {
     lobby->script_once(LobbyRoute::Authorize, ScriptedAnswer::respond(500, "{}"));
     sign_in(kPassword);
     EXPECT_TRUE(wait_log("Failed to receive successful token response: 500 Internal Server Error"));
-    wait_screen("error_shown", [&](const Shot& s) { return s.count(colours.error, 10) > 20; });
+    wait_screen("error_shown", [&](const Shot& s) { return notice(s) == Notice::Error; });
     tab_until("pre_login_again", [&](const Shot& s) { return focus_on_centre_button(s, 1); });
     close_and_expect_clean_exit();
 }
@@ -177,7 +177,7 @@ TEST_F(Road, TheGameServerGoneInTheGameReturnsToTheLobby) {
     game->stop();             // as if killed: no goodbye, the connection times out
     lobby->end_local_game();  // and the service no longer names it
     EXPECT_TRUE(wait_log("lost connection in state Game", std::chrono::seconds(60)));
-    wait_screen("connection_lost", [&](const Shot& s) { return s.count(colours.error, 10) > 20; });
+    wait_screen("connection_lost", [&](const Shot& s) { return notice(s) == Notice::Error; });
     // Back in the lobby, which is polled again; the lobby screen answers input.
     wait_request(LobbyRoute::PollLobby, polls + 1);
     in_lobby_screen("lobby_again");
