@@ -97,6 +97,27 @@ protected:
         }
     }
 
+    // The sanitized client's leak check runs at its exit, after Mesa's GL driver was unloaded again: what the
+    // driver keeps for the process's lifetime would be reported as lost (from no known module). Preloaded,
+    // the driver stays mapped and that memory reachable. Leaks of other system libraries are suppressed by
+    // name (lsan.supp).
+    static void add_sanitizer_environment(std::vector<std::string>& env) {
+        const auto extend = [&](const std::string& name, const std::string& more) {
+            for (std::string& e : env) {
+                if (e.starts_with(name + "=")) {
+                    e += ":" + more;
+                    return;
+                }
+            }
+            env.push_back(name + "=" + more);
+        };
+        if (std::filesystem::exists(KELVA_MESA_SOFTWARE_DRIVER)) {
+            env.push_back(std::string("LD_PRELOAD=") + KELVA_MESA_SOFTWARE_DRIVER);
+            extend("ASAN_OPTIONS", "verify_asan_link_order=0");
+        }
+        extend("LSAN_OPTIONS", std::string("suppressions=") + KELVA_ROAD_LSAN_SUPPRESSIONS);
+    }
+
     void start_client() {
         const auto config = dir.path() / "client.yml";
         std::ofstream(config) << "lobby:\n  base_url: \"" << base_url << "\"\nassets:\n  path: " << KELVA_ASSET_ROOT
@@ -108,6 +129,9 @@ protected:
         for (const char* keep : {"LP_NUM_THREADS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
             if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
         }
+#if defined(__SANITIZE_ADDRESS__)
+        add_sanitizer_environment(env);
+#endif
         std::vector<std::string> args = {KELVA_CLIENT_EXE, "-c", config.string()};
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());
@@ -171,7 +195,9 @@ protected:
     std::vector<std::pair<int, int>> centre_buttons(const Shot& s) const {
         return s.runs(480, {colours.border, colours.focus, colours.hover});
     }
-    bool focus_at_centre(const Shot& s) const { return !s.runs(480, {colours.focus}).empty(); }
+    bool focus_at_centre(const Shot& s) const {
+        return !s.runs(480, {colours.focus}).empty();
+    }
     bool menu_background(const Shot& s) const {
         return near(s.at(2, 715), colours.background) && near(s.at(1277, 715), colours.background);
     }
@@ -195,7 +221,9 @@ protected:
         keep(s, name);
         return s;
     }
-    bool any_focus(const Shot& s) const { return s.count(colours.focus) > 50; }
+    bool any_focus(const Shot& s) const {
+        return s.count(colours.focus) > 50;
+    }
 
     // The notification box at the top right (its border always in the error colour): absent, or shown
     // with its text in the error colour (an error) or in the text colour.
@@ -208,7 +236,9 @@ protected:
         return Notice::Absent;
     }
     // The focus on the top left corner button ("Back", "Leave"): the straight part of its left border.
-    bool focus_top_left(const Shot& s) const { return near(s.at(10, 28), colours.focus); }
+    bool focus_top_left(const Shot& s) const {
+        return near(s.at(10, 28), colours.focus);
+    }
 
     // The first row below `below` where the focus shows on a centred widget: the bottom line of an edit field
     // (seen at x 640) or the left border of a button (at x 480).
