@@ -1,8 +1,8 @@
 // The real client executable in a real X window, played through the fakes from sign-in to a lost ship and
-// out again, and the faults on the way: a wrong password, the service answering 500 or not at all, the game
-// server gone in the middle of a game. At each step the test checks what the servers received and what the
-// window shows; every fault ends on its fallback screen with the client still answering input and ending
-// cleanly when its window is closed.
+// out again, through registration and a lobby of one's own, and the faults on the way: a wrong password, the service
+// answering 500 or not at all, the game server gone in the middle of a game. At each step the test checks what the
+// servers received and what the window shows; every fault ends on its fallback screen with the client still answering
+// input and ending cleanly when its window is closed.
 
 #include "road.hpp"
 
