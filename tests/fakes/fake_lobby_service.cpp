@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 namespace fakes {
@@ -115,24 +116,7 @@ void FakeLobbyService::handle(LobbyRoute route, const httplib::Request& q, httpl
             queue.erase(queue.begin());
         } else {
             a = standing_[static_cast<std::size_t>(route)];
-            if (route == LobbyRoute::Authorize && account_) {
-                const auto body = nlohmann::json::parse(q.body, nullptr, false);
-                const auto field = [&](const char* key) {
-                    return body.is_object() && body.contains(key) && body[key].is_string()
-                               ? body[key].get<std::string>()
-                               : std::string();
-                };
-                if (field("username") != account_->username) {
-                    a = ScriptedAnswer::respond(404);
-                } else if (field("password") != account_->password) {
-                    a = ScriptedAnswer::respond(401);
-                }
-            }
-            if (route == LobbyRoute::StartLobby && a.status / 100 == 2 && poll_after_start_) {
-                standing_[static_cast<std::size_t>(LobbyRoute::PollLobby)] = *poll_after_start_;
-                if (list_after_start_)
-                    standing_[static_cast<std::size_t>(LobbyRoute::ListLobbies)] = *list_after_start_;
-            }
+            if (local_) answer_local_play(route, q, a);
         }
         if (a.kind == ScriptedAnswer::Kind::NoAnswer) {
             changed_.wait(lock, [this] { return stopping_; });
@@ -161,6 +145,129 @@ void FakeLobbyService::handle(LobbyRoute route, const httplib::Request& q, httpl
         return;
     }
     if (!a.body.empty()) r.set_content(a.body, a.content_type);
+}
+
+void FakeLobbyService::answer_local_play(LobbyRoute route, const httplib::Request& q, ScriptedAnswer& a) {
+    LocalPlay& play = *local_;
+    const auto body = nlohmann::json::parse(q.body, nullptr, false);
+    const auto field = [&](const char* key) {
+        return body.is_object() && body.contains(key) && body[key].is_string() ? body[key].get<std::string>()
+                                                                               : std::string();
+    };
+    const auto account_named = [&](const std::string& name) -> Account* {
+        for (Account& account : play.accounts) {
+            if (account.username == name) return &account;
+        }
+        return nullptr;
+    };
+    const auto signed_in = [&]() -> const Account* {
+        const std::string authorization = q.get_header_value("Authorization");
+        for (const Account& account : play.accounts) {
+            if (authorization == "Bearer " + account.token) return &account;
+        }
+        return nullptr;
+    };
+    // The created lobby the path names; end() for any other.
+    const auto created = [&] {
+        return std::find_if(play.lobbies.begin(), play.lobbies.end(),
+                            [&](const CreatedLobby& l) { return q.matches.size() > 1 && q.matches[1] == l.lobby_id; });
+    };
+    // A created lobby as the list shows it, or as its poll does.
+    const auto lobby_json = [&](const CreatedLobby& l, bool listed) {
+        nlohmann::ordered_json j;
+        j["lobby_id"] = l.lobby_id;
+        j["name"] = l.name;
+        j["owner_id"] = l.owner->user_id;
+        j["players"] = nlohmann::ordered_json::array(
+            {nlohmann::ordered_json{{"user_id", l.owner->user_id}, {"username", l.owner->username}}});
+        j["game_server"] = l.started && !listed ? nlohmann::ordered_json::parse(play.game_server) : nullptr;
+        if (listed) {
+            j["has_password"] = false;
+            j["is_active"] = l.started;
+        }
+        j["waiting_for_game_server"] = false;
+        j["settings"] = {
+            {"mode", "playground"}, {"teams", 2}, {"min_players_per_team", 1}, {"starbase_build_minutes", 30}};
+        return j;
+    };
+    switch (route) {
+        case LobbyRoute::Authorize: {
+            const Account* account = account_named(field("username"));
+            if (account == nullptr) {
+                a = ScriptedAnswer::respond(404);
+            } else if (field("password") != account->password) {
+                a = ScriptedAnswer::respond(401);
+            } else if (account != &play.accounts.front()) {  // the seeded account signs in as scripted
+                a = ScriptedAnswer::respond(
+                    200, nlohmann::ordered_json{{"token", account->token}, {"user_id", account->user_id}}.dump());
+            }
+            return;
+        }
+        case LobbyRoute::Register: {
+            const std::string name = field("username");
+            const std::string password = field("password");
+            if (name.empty() || password.empty()) {
+                a = ScriptedAnswer::respond(400);
+            } else if (account_named(name) != nullptr) {
+                a = ScriptedAnswer::respond(409);
+            } else {
+                const std::size_t n = play.accounts.size();
+                char id[40];
+                std::snprintf(id, sizeof id, "5a1f2c3d-4e5f-4a6b-8c7d-%012zx", n);
+                play.accounts.push_back({name, password, id, "fake-token-" + std::to_string(n)});
+                a = ScriptedAnswer::respond(201);
+            }
+            return;
+        }
+        case LobbyRoute::CreateLobby: {
+            const Account* owner = signed_in();
+            if (owner == nullptr) {
+                a = ScriptedAnswer::respond(401);
+            } else if (field("name").empty()) {
+                a = ScriptedAnswer::respond(400);
+            } else {
+                char id[40];
+                std::snprintf(id, sizeof id, "0b5e3c57-3f5a-4a8e-9c43-%012zx", ++play.lobbies_created);
+                play.lobbies.push_back({id, field("name"), owner});
+                a = ScriptedAnswer::respond(201, lobby_json(play.lobbies.back(), true).dump());
+            }
+            return;
+        }
+        case LobbyRoute::ListLobbies: {
+            if (a.kind != ScriptedAnswer::Kind::Respond || a.status != 200 || play.lobbies.empty()) return;
+            auto list = nlohmann::ordered_json::parse(a.body, nullptr, false);
+            if (!list.is_array()) return;
+            for (const CreatedLobby& l : play.lobbies) list.push_back(lobby_json(l, true));
+            a.body = list.dump();
+            return;
+        }
+        case LobbyRoute::PollLobby:
+            if (const auto it = created(); it != play.lobbies.end()) {
+                a = ScriptedAnswer::respond(200, lobby_json(*it, false).dump());
+            } else if (q.matches.size() > 1 && q.matches[1] != kLobbyId) {
+                a = ScriptedAnswer::respond(404);  // never created, or closed
+            }
+            return;
+        case LobbyRoute::LeaveLobby:
+            // The owner leaving closes the lobby.
+            if (const auto it = created(); it != play.lobbies.end() && q.matches.size() > 2 &&
+                                           q.matches[2] == it->owner->user_id && a.status / 100 == 2) {
+                play.lobbies.erase(it);
+            }
+            return;
+        case LobbyRoute::StartLobby:
+            if (a.status / 100 != 2) return;
+            if (const auto it = created(); it != play.lobbies.end()) {
+                it->started = true;
+            } else if (poll_after_start_) {
+                standing_[static_cast<std::size_t>(LobbyRoute::PollLobby)] = *poll_after_start_;
+                if (list_after_start_)
+                    standing_[static_cast<std::size_t>(LobbyRoute::ListLobbies)] = *list_after_start_;
+            }
+            return;
+        default:
+            return;
+    }
 }
 
 void FakeLobbyService::script(LobbyRoute route, ScriptedAnswer answer) {
@@ -225,7 +332,7 @@ void FakeLobbyService::script_local_play(const SeededAccount& account, const std
     script(LobbyRoute::CreateLobby, ScriptedAnswer::respond(201, lobby(false)));
     script(LobbyRoute::PollLobby, ScriptedAnswer::respond(200, payload("null")));
     std::lock_guard lock(mutex_);
-    account_ = account;
+    local_ = LocalPlay{server, {Account{account.username, account.password, owner, "fake-token"}}, {}};
     poll_before_start_ = standing_[static_cast<std::size_t>(LobbyRoute::PollLobby)];
     list_before_start_ = standing_[static_cast<std::size_t>(LobbyRoute::ListLobbies)];
     poll_after_start_ = ScriptedAnswer::respond(200, payload(server));
@@ -234,6 +341,9 @@ void FakeLobbyService::script_local_play(const SeededAccount& account, const std
 
 void FakeLobbyService::end_local_game() {
     std::lock_guard lock(mutex_);
+    if (local_) {
+        for (CreatedLobby& l : local_->lobbies) l.started = false;
+    }
     if (poll_before_start_) standing_[static_cast<std::size_t>(LobbyRoute::PollLobby)] = *poll_before_start_;
     if (list_before_start_) standing_[static_cast<std::size_t>(LobbyRoute::ListLobbies)] = *list_before_start_;
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -114,10 +115,15 @@ public:
     /// Scripts the routes for local play: sign-in checks `account` (an unknown name is answered 404, a wrong
     /// password 401), the list holds one open lobby owned by the account, and its polls name no game server
     /// until the lobby is started, then the given one.
+    /// It also keeps what players do: registering adds an account that can then sign in (a taken name is
+    /// answered 409, a body without both fields 400); a signed-in account creates lobbies (201 with the
+    /// lobby, owned by it), which are listed and polled until their owner leaves them and hand over to the
+    /// same game server when started; a poll of any other lobby is answered 404. Each registered account
+    /// has a token of its own.
     void script_local_play(const SeededAccount& account, const std::string& game_host, std::uint16_t game_port,
                            const std::string& game_token);
 
-    /// Local play: the lobby's game is over; its polls name no game server until the lobby is started again.
+    /// Local play: the lobbies' games are over; their polls name no game server until they are started again.
     void end_local_game();
 
     std::vector<RecordedRequest> requests() const;
@@ -133,6 +139,28 @@ private:
     void install_routes();
     void handle(LobbyRoute route, const httplib::Request& request, httplib::Response& response);
     void record(std::optional<LobbyRoute> route, const httplib::Request& request);
+    /// Local play: turns the standing `answer` into the one for this request and keeps what it changes; with
+    /// mutex_ held.
+    void answer_local_play(LobbyRoute route, const httplib::Request& request, ScriptedAnswer& answer);
+
+    struct Account {
+        std::string username;
+        std::string password;
+        std::string user_id;
+        std::string token;
+    };
+    struct CreatedLobby {
+        std::string lobby_id;
+        std::string name;
+        const Account* owner;  // into LocalPlay::accounts, which never shrinks
+        bool started = false;
+    };
+    struct LocalPlay {
+        std::string game_server;       // the JSON object polls name once a lobby is started
+        std::deque<Account> accounts;  // the seeded one first
+        std::vector<CreatedLobby> lobbies;
+        std::size_t lobbies_created = 0;
+    };
 
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
@@ -147,7 +175,7 @@ private:
     std::vector<RecordedRequest> requests_;
     std::vector<ScriptedAnswer> standing_;
     std::vector<std::vector<ScriptedAnswer>> once_;
-    std::optional<SeededAccount> account_;            // checked by standing sign-in answers
+    std::optional<LocalPlay> local_;                  // accounts checked by standing sign-in answers
     std::optional<ScriptedAnswer> poll_after_start_;  // the standing poll answer once a start is answered
     std::optional<ScriptedAnswer> list_after_start_;  // the standing list answer once a start is answered
     std::optional<ScriptedAnswer> poll_before_start_;

@@ -31,7 +31,7 @@ inline const std::string kGameToken = "road-token";
 
 // The theme's colours the checks look for.
 struct Colours {
-    Rgb background, focus, border, hover, error, panel;
+    Rgb background, focus, border, hover, error, panel, text;
 };
 
 inline Colours theme_colours() {
@@ -39,7 +39,8 @@ inline Colours theme_colours() {
     const auto j = nlohmann::json::parse(in);
     return {hex_colour(j.at("background_color")),    hex_colour(j.at("focus_color")),
             hex_colour(j.at("button_border_color")), hex_colour(j.at("hover_background_color")),
-            hex_colour(j.at("error_color")),         hex_colour(j.at("text_box_background_color"))};
+            hex_colour(j.at("error_color")),         hex_colour(j.at("text_box_background_color")),
+            hex_colour(j.at("text_color"))};
 }
 
 class Road : public ::testing::Test {
@@ -77,11 +78,44 @@ protected:
     }
 
     void TearDown() override {
+        if (HasFailure() && client > 0 && screen && screen->alive()) keep(screen->shot(), "at_failure");
         if (client > 0) {
             ::kill(client, SIGKILL);
-            ::waitpid(client, nullptr, 0);
+            EXPECT_TRUE(detail::reap_within(client, std::chrono::seconds(10))) << "the killed client did not end";
+            client = -1;
         }
-        if (HasFailure()) std::cerr << "client log:\n" << log() << "\n";
+        expect_no_sanitizer_report();
+        if (HasFailure()) std::cerr << "client log:\n" << log() << "\nscreenshots: " << shots_dir.string() << "\n";
+    }
+
+    // A sanitized client reports memory errors, leaks and undefined behaviour in its log (and ends with a
+    // failing status, which close_and_expect_clean_exit checks); either fails the test.
+    void expect_no_sanitizer_report() const {
+        const std::string text = log();
+        for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+            EXPECT_EQ(text.find(report), std::string::npos) << "the client reported \"" << report << "\"";
+        }
+    }
+
+    // The sanitized client's leak check runs at its exit, after Mesa's GL driver was unloaded again: what the
+    // driver keeps for the process's lifetime would be reported as lost (from no known module). Preloaded,
+    // the driver stays mapped and that memory reachable. Leaks of other system libraries are suppressed by
+    // name (lsan.supp).
+    static void add_sanitizer_environment(std::vector<std::string>& env) {
+        const auto extend = [&](const std::string& name, const std::string& more) {
+            for (std::string& e : env) {
+                if (e.starts_with(name + "=")) {
+                    e += ":" + more;
+                    return;
+                }
+            }
+            env.push_back(name + "=" + more);
+        };
+        if (std::filesystem::exists(KELVA_MESA_SOFTWARE_DRIVER)) {
+            env.push_back(std::string("LD_PRELOAD=") + KELVA_MESA_SOFTWARE_DRIVER);
+            extend("ASAN_OPTIONS", "verify_asan_link_order=0");
+        }
+        extend("LSAN_OPTIONS", std::string("suppressions=") + KELVA_ROAD_LSAN_SUPPRESSIONS);
     }
 
     void start_client() {
@@ -95,6 +129,9 @@ protected:
         for (const char* keep : {"LP_NUM_THREADS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
             if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
         }
+#if defined(__SANITIZE_ADDRESS__)
+        add_sanitizer_environment(env);
+#endif
         std::vector<std::string> args = {KELVA_CLIENT_EXE, "-c", config.string()};
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());
@@ -104,8 +141,11 @@ protected:
         log_file = dir.path() / "client.log";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        // Nothing of this process's own (the services' sockets, the X connection) is the client's.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         ASSERT_EQ(posix_spawn(&client, KELVA_CLIENT_EXE, &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
         ASSERT_TRUE(screen->find_window()) << log();
@@ -123,6 +163,13 @@ protected:
         return test_support::wait_until([&] { return log().find(text) != std::string::npos; }, limit, 20ms);
     }
 
+    // test_support::wait_until for what the window shows: ends at once when the X connection is lost (which
+    // has failed the test already).
+    template <class Ready>
+    bool wait_x(Ready&& ready, test_support::Clock::duration limit, test_support::Clock::duration pause) {
+        return test_support::wait_until([&] { return !screen->alive() || ready(); }, limit, pause) && screen->alive();
+    }
+
     // Saves the shot as NN_<name>.png in the test's folder of screenshots.
     void keep(const Shot& s, const std::string& name) {
         const std::string n = std::to_string(++shot_count);
@@ -133,7 +180,7 @@ protected:
     template <class Ready>
     Shot wait_screen(const std::string& name, Ready&& ready, std::chrono::seconds limit = test_support::kPatience) {
         Shot s;
-        const bool ok = test_support::wait_until(
+        const bool ok = wait_x(
             [&] {
                 s = screen->shot();
                 return s.width == 1280 && ready(s);
@@ -148,24 +195,21 @@ protected:
     std::vector<std::pair<int, int>> centre_buttons(const Shot& s) const {
         return s.runs(480, {colours.border, colours.focus, colours.hover});
     }
-    bool focus_at_centre(const Shot& s) const { return !s.runs(480, {colours.focus}).empty(); }
+    bool focus_at_centre(const Shot& s) const {
+        return !s.runs(480, {colours.focus}).empty();
+    }
     bool menu_background(const Shot& s) const {
         return near(s.at(2, 715), colours.background) && near(s.at(1277, 715), colours.background);
-    }
-
-    // Tab until a centred widget shows the focus colour (the screen answers input).
-    Shot tab_to_focus(const std::string& name) {
-        return tab_until(name, [&](const Shot& s) { return focus_at_centre(s); });
     }
 
     // Tab, then up to 3 s for `ready`, again until it holds: the first focusable widget of a fresh screen.
     template <class Ready>
     Shot tab_until(const std::string& name, Ready&& ready) {
         Shot s;
-        const bool ok = test_support::wait_until(
+        const bool ok = wait_x(
             [&] {
                 screen->key(XK_Tab);
-                return test_support::wait_until(
+                return wait_x(
                     [&] {
                         s = screen->shot();
                         return ready(s);
@@ -177,33 +221,77 @@ protected:
         keep(s, name);
         return s;
     }
-    bool any_focus(const Shot& s) const { return s.count(colours.focus) > 50; }
+    bool any_focus(const Shot& s) const {
+        return s.count(colours.focus) > 50;
+    }
 
-    // Waits until the middle of the window, where the forms are, differs from `before`: the frame that took
-    // the last input has been drawn. (The corners hold the frame-rate indicator and the notifications.)
-    Shot changed_from(const Shot& before) {
+    // The notification box at the top right (its border always in the error colour): absent, or shown
+    // with its text in the error colour (an error) or in the text colour.
+    enum class Notice { Absent, Error, Normal };
+    Notice notice(const Shot& s) const {
+        if (!near(s.at(960, 82), colours.error)) return Notice::Absent;
+        const int inside = (1210 - 966) * (96 - 68);
+        if (inside - s.ink(966, 68, 1210, 96, colours.error) > 10) return Notice::Error;
+        if (inside - s.ink(966, 68, 1210, 96, colours.text) > 10) return Notice::Normal;
+        return Notice::Absent;
+    }
+    // The focus on the top left corner button ("Back", "Leave"): the straight part of its left border.
+    bool focus_top_left(const Shot& s) const {
+        return near(s.at(10, 28), colours.focus);
+    }
+
+    // The first row below `below` where the focus shows on a centred widget: the bottom line of an edit field
+    // (seen at x 640) or the left border of a button (at x 480).
+    std::optional<int> focus_below(const Shot& s, int below) const {
+        for (int y = below + 1; y < s.height; ++y) {
+            if (near(s.at(640, y), colours.focus) || near(s.at(480, y), colours.focus)) return y;
+        }
+        return std::nullopt;
+    }
+
+    // Fills a form's edit fields in turn and sends it with Enter from the button below them. Each field and
+    // then the button is reached by one Tab, seen when the focus shows on a centred widget below the last.
+    // Letters and digits are typed at the client's pace: each key once the one before is drawn inside the
+    // field (the client takes one press of a key per frame, as a person types). The pointer is moved off the
+    // form first, so no hover changes the picture meanwhile.
+    void fill_form(const std::string& name, const std::vector<std::string>& fields) {
+        screen->move(640, 715);
+        EXPECT_TRUE(
+            wait_x([&] { return screen->shot().ink(480, 100, 800, 700, colours.hover) == 320 * 600; }, 10s, 20ms))
+            << "a hover stays on " << name;
+        int below = -1;
         Shot s;
-        EXPECT_TRUE(test_support::wait_until([&] { return !(s = screen->shot()).same_in(before, 240, 110, 1040, 720); },
-                                             10s, 10ms))
-            << "the window did not change";
-        return s;
-    }
-    // Presses a key and waits for its frame: the client takes one press of a key per frame, as a person types.
-    Shot key_and_wait(KeySym key, const Shot& before) {
-        screen->key(key);
-        return changed_from(before);
-    }
-    // Types lower-case letters and digits at that pace into the focused field.
-    Shot type(const std::string& text, Shot before) {
-        for (char c : text) before = key_and_wait(XStringToKeysym(std::string(1, c).c_str()), before);
-        return before;
+        const auto tab_down = [&](const std::string& step) -> std::optional<int> {
+            screen->key(XK_Tab);
+            std::optional<int> focus;
+            const bool ok = wait_x([&] { return (focus = focus_below(s = screen->shot(), below)).has_value(); },
+                                   test_support::kPatience, 20ms);
+            keep(s, step);
+            EXPECT_TRUE(ok) << "Tab did not move the focus down on " << step;
+            return focus;
+        };
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const auto bottom = tab_down(name + "_" + std::to_string(i + 1));
+            if (!bottom) return;
+            // The field, its text above its bottom line.
+            const int top = std::max(below + 1, *bottom - 50);
+            below = *bottom;
+            for (char c : fields[i]) {
+                screen->key(XStringToKeysym(std::string(1, c).c_str()));
+                const Shot before = s;
+                EXPECT_TRUE(wait_x([&] { return !(s = screen->shot()).same_in(before, 480, top, 800, *bottom + 1); },
+                                   10s, 10ms))
+                    << "no '" << c << "' drawn on " << name;
+            }
+        }
+        if (tab_down(name + "_send")) screen->key(XK_Return);
     }
 
     // Points at the middle of a centred button, waits for its hover colour, then clicks it.
     void click_centre_button(std::pair<int, int> run) {
         const int y = (run.first + run.second) / 2;
         screen->move(640, y);
-        EXPECT_TRUE(test_support::wait_until([&] { return near(screen->shot().at(484, y), colours.hover); }, 10s, 20ms))
+        EXPECT_TRUE(wait_x([&] { return near(screen->shot().at(484, y), colours.hover); }, 10s, 20ms))
             << "no hover at y " << y;
         screen->button(1);
     }
@@ -214,7 +302,7 @@ protected:
         ASSERT_TRUE(b.has_value()) << "nothing focused";
         const auto [x0, y0, x1, y1] = *b;
         screen->move((x0 + x1) / 2, (y0 + y1) / 2);
-        EXPECT_TRUE(test_support::wait_until(
+        EXPECT_TRUE(wait_x(
             [&] {
                 const Shot s = screen->shot();
                 int hover = 0;
@@ -243,7 +331,7 @@ protected:
         return got.size() >= n ? got[n - 1] : fakes::RecordedRequest{};
     }
     void expect_authorised(const fakes::RecordedRequest& r) const {
-        EXPECT_EQ(r.header("Authorization"), std::optional<std::string>("Bearer fake-token")) << r.path;
+        EXPECT_EQ(r.header("Authorization"), std::optional<std::string>("Bearer " + token)) << r.path;
     }
 
     template <class P>
@@ -274,32 +362,49 @@ protected:
 
     // ---- steps of the road
 
-    // Pre-login, then the sign-in form with the given password: the exact sign-in request.
-    void sign_in(const std::string& password) {
-        tab_to_focus("pre_login");  // "Sign in" has the first focus
+    // Whether the `n`th centred button (from 1) shows the focus colour.
+    bool focus_on_centre_button(const Shot& s, std::size_t n) const {
+        const auto buttons = centre_buttons(s);
+        return buttons.size() >= n &&
+               near(s.at(480, (buttons[n - 1].first + buttons[n - 1].second) / 2), colours.focus);
+    }
+
+    // On the pre-login screen: Tab to its `n`th centred button ("Sign in", "Register"), open its form with
+    // Enter, and fill and send that.
+    void fill_pre_login_form(std::size_t n, const std::string& name, const std::vector<std::string>& fields) {
+        for (std::size_t i = 1; i <= n; ++i)
+            tab_until("pre_login_" + std::to_string(i), [&](const Shot& s) { return focus_on_centre_button(s, i); });
         screen->key(XK_Return);
-        wait_screen("sign_in_form", [&](const Shot& s) { return menu_background(s) && !focus_at_centre(s); });
-        Shot s = screen->shot();
-        for (const std::string& text : {kUser, password}) s = type(text, key_and_wait(XK_Tab, s));
-        screen->key(XK_Return);
-        const auto r = wait_request(LobbyRoute::Authorize, ++sign_ins);
+        wait_screen(name, [&](const Shot& s) { return menu_background(s) && !focus_at_centre(s); });
+        fill_form(name, fields);
+    }
+    // The exact account request a form sent: a JSON body with the name and the password, no token.
+    void expect_account_request(const fakes::RecordedRequest& r, const std::string& path, const std::string& user,
+                                const std::string& password) const {
         EXPECT_EQ(r.method, "POST");
-        EXPECT_EQ(r.path, "/oidc/v1/authorize");
+        EXPECT_EQ(r.path, path);
         EXPECT_EQ(r.header("Content-Type"), std::optional<std::string>("application/json"));
-        EXPECT_EQ(r.body, R"({"username":")" + kUser + R"(","password":")" + password + R"("})");
+        EXPECT_EQ(r.body, R"({"username":")" + user + R"(","password":")" + password + R"("})");
         EXPECT_FALSE(r.header("Authorization").has_value());
     }
 
-    // The lobby list after a sign-in: its request and the screen with "New Lobby" and one lobby row.
-    std::pair<int, int> lobby_list() {
-        const auto r = wait_request(LobbyRoute::ListLobbies);
+    // Pre-login, then the sign-in form with the given password: the exact sign-in request.
+    void sign_in(const std::string& password, const std::string& user = kUser) {
+        fill_pre_login_form(1, "sign_in_form", {user, password});
+        expect_account_request(wait_request(LobbyRoute::Authorize, ++sign_ins), "/oidc/v1/authorize", user, password);
+    }
+
+    // The lobby list: its `request`th request and the screen with "New Lobby" and the one open lobby's row;
+    // gives the row (`button` 1) or "New Lobby" (0).
+    std::pair<int, int> lobby_list(std::size_t request = 1, std::size_t button = 1) {
+        const auto r = wait_request(LobbyRoute::ListLobbies, request);
         EXPECT_EQ(r.method, "GET");
         EXPECT_EQ(r.path, "/game-client/v1/lobbies");
         expect_authorised(r);
         const auto s = wait_screen("lobby_list",
-                                   [&](const Shot& s) { return menu_background(s) && centre_buttons(s).size() >= 2; });
+                                   [&](const Shot& s) { return menu_background(s) && centre_buttons(s).size() == 2; });
         const auto buttons = centre_buttons(s);
-        return buttons.size() >= 2 ? buttons[1] : std::pair<int, int>{0, 0};
+        return buttons.size() == 2 ? buttons[button] : std::pair<int, int>{0, 0};
     }
 
     // Joins the listed lobby by clicking its row: the join request, then the lobby screen and its polls.
@@ -381,6 +486,7 @@ protected:
     std::filesystem::path shots_dir;
     int shot_count = 0;
     std::size_t sign_ins = 0;
+    std::string token = "fake-token";  // the lobby token the signed-in account was given
 };
 
 }  // namespace road

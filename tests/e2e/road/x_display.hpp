@@ -2,23 +2,34 @@
 // A private X server (Xvfb) for one test, the client's window on it, real input events through the XTest
 // extension, and screenshots read back from the window.
 
+// gtest before Xlib, whose None macro would otherwise break gtest's own None.
+// clang-format off
+#include <gtest/gtest.h>
+// clang-format on
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -53,7 +64,9 @@ struct Shot {
     int height = 0;
     std::vector<std::uint8_t> rgb;
 
+    // Black outside the shot (an empty shot is one the window could not be read for).
     Rgb at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0};
         const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
         return {rgb[i], rgb[i + 1], rgb[i + 2]};
     }
@@ -117,42 +130,69 @@ struct Shot {
     }
 };
 
-// Xvfb on a display number it picks itself; killed with the object.
+namespace detail {
+
+// Waits up to `limit` for `pid` to end; whether it did (and was reaped).
+inline bool reap_within(pid_t pid, std::chrono::milliseconds limit) {
+    return test_support::wait_until([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, limit,
+                                    std::chrono::milliseconds(5));
+}
+
+// Ends `pid`: SIGTERM, and SIGKILL when it has not ended within `grace`. Never waits unbounded.
+inline void stop_process(pid_t pid, std::chrono::milliseconds grace) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    if (reap_within(pid, grace)) return;
+    ::kill(pid, SIGKILL);
+    reap_within(pid, std::chrono::seconds(10));
+}
+
+}  // namespace detail
+
+// Xvfb on a display number it picks itself (so parallel tests never clash); ended with the object.
 class XServer {
 public:
     XServer() {
         int fds[2];
-        if (::pipe(fds) != 0) return;
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb",        "-displayfd", fd,    "-screen", "0",
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        // The server writes its display number to its fd 3, the only descriptor of ours it inherits.
+        std::vector<std::string> args = {"Xvfb",        "-displayfd", "3",   "-screen", "0",
                                          "1280x720x24", "-nolisten",  "tcp", "-noreset"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
+        // The number ends with a newline; a server that dies first closes the pipe, one that stalls is ended.
         std::string number;
-        char c = 0;
-        while (pid_ > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        const auto deadline = test_support::Clock::now() + kStartLimit;
+        while (pid_ > 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - test_support::Clock::now());
+            pollfd p{fds[0], POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+            char c = 0;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
         ::close(fds[0]);
         if (!number.empty()) name_ = ":" + number;
     }
-    ~XServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
+    ~XServer() { detail::stop_process(pid_, std::chrono::seconds(5)); }
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    // ":N", empty when the server did not start.
+    // ":N", empty when the server did not start within kStartLimit.
     const std::string& name() const { return name_; }
+
+    static constexpr std::chrono::seconds kStartLimit{30};
 
 private:
     pid_t pid_ = -1;
@@ -160,51 +200,81 @@ private:
 };
 
 // A connection to the X server: finds the client's window, reads it back and sends it input.
+//
+// No call here blocks for ever. Xlib waits for each reply in a blocking read of the connection, so a
+// watchdog thread times every call: one that takes longer than the call limit (an X server that stopped
+// answering) gets its connection shut down, which ends the read. Xlib's own handlers would end the whole
+// process on a protocol error (such as a window destroyed between two requests) or on the lost
+// connection; here both are recorded and the call returns. A lost connection fails the test once, with
+// what was being done; every later call returns at once with nothing.
 class Screen {
 public:
-    explicit Screen(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
+    static constexpr std::chrono::seconds kCallLimit{20};
+
+    explicit Screen(const std::string& display, std::chrono::seconds call_limit = kCallLimit)
+        : call_limit_(call_limit) {
+        install_error_handler();
+        display_ = XOpenDisplay(display.c_str());
+        if (display_ == nullptr) return;
+        XSetIOErrorExitHandler(display_, &Screen::connection_lost, this);
+        watchdog_ = std::thread([this] { watch(); });
+    }
     ~Screen() {
-        if (display_ != nullptr) XCloseDisplay(display_);
+        if (display_ != nullptr) {
+            {
+                Call c(*this, "XCloseDisplay");
+                XCloseDisplay(display_);
+            }
+            {
+                std::lock_guard lock(mutex_);
+                closing_ = true;
+            }
+            wake_.notify_all();
+            watchdog_.join();
+        }
     }
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 
     bool open() const { return display_ != nullptr; }
-    bool has_xtest() const {
+    // False once the connection is lost (the server ended or stalled); the test has then failed.
+    bool alive() {
+        report_loss();
+        return display_ != nullptr && !lost_;
+    }
+    bool has_xtest() {
+        Call c(*this, "XTestQueryExtension");
         int event = 0, error = 0, major = 0, minor = 0;
-        return XTestQueryExtension(display_, &event, &error, &major, &minor) != 0;
+        return c && XTestQueryExtension(display_, &event, &error, &major, &minor) != 0;
     }
 
     // Waits for the client's mapped 1280 x 720 window and gives it the keyboard focus.
     bool find_window() {
-        const bool found = test_support::wait_until(
-            [&] {
-                Window root = 0, parent = 0;
-                Window* children = nullptr;
-                unsigned int n = 0;
-                if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &n) == 0) return false;
-                for (unsigned int i = 0; i < n; ++i) {
-                    XWindowAttributes a;
-                    if (XGetWindowAttributes(display_, children[i], &a) != 0 && a.map_state == IsViewable &&
-                        a.width == 1280 && a.height == 720) {
-                        window_ = children[i];
-                    }
-                }
-                if (children != nullptr) XFree(children);
-                return window_ != 0;
-            },
-            std::chrono::seconds(60), std::chrono::milliseconds(20));
-        if (!found) return false;
+        const bool found = test_support::wait_until([&] { return !alive() || look_for_window(); },
+                                                    std::chrono::seconds(60), std::chrono::milliseconds(20));
+        if (!found || !alive()) return false;
         move(640, 360);
+        Call c(*this, "XSetInputFocus");
+        if (!c) return false;
         XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
         XSync(display_, False);
         return true;
     }
 
+    // The window's pixels; empty when they cannot be read (then the window is looked up again, in case it
+    // was made anew).
     Shot shot() {
         Shot s;
-        XImage* image = XGetImage(display_, window_, 0, 0, 1280, 720, AllPlanes, ZPixmap);
-        if (image == nullptr) return s;
+        XImage* image = nullptr;
+        {
+            Call c(*this, "XGetImage");
+            if (!c) return s;
+            image = XGetImage(display_, window_, 0, 0, 1280, 720, AllPlanes, ZPixmap);
+        }
+        if (image == nullptr) {
+            look_for_window();
+            return s;
+        }
         s.width = image->width;
         s.height = image->height;
         s.rgb.resize(static_cast<std::size_t>(s.width) * s.height * 3);
@@ -223,6 +293,8 @@ public:
 
     // Moves the pointer to a point of the window.
     void move(int x, int y) {
+        Call c(*this, "pointer motion");
+        if (!c) return;
         int rx = 0, ry = 0;
         Window child = 0;
         XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), x, y, &rx, &ry, &child);
@@ -231,11 +303,15 @@ public:
     }
     // Button 1 (left), 3 (right); 4 and 5 are the wheel.
     void button(unsigned int b) {
+        Call c(*this, "button press");
+        if (!c) return;
         XTestFakeButtonEvent(display_, b, True, CurrentTime);
         XTestFakeButtonEvent(display_, b, False, CurrentTime);
         XSync(display_, False);
     }
     void key(KeySym sym, bool shift = false) {
+        Call c(*this, "key press");
+        if (!c) return;
         const KeyCode shift_code = XKeysymToKeycode(display_, XK_Shift_L);
         const KeyCode code = XKeysymToKeycode(display_, sym);
         if (shift) XTestFakeKeyEvent(display_, shift_code, True, CurrentTime);
@@ -246,6 +322,8 @@ public:
     }
     // What a window manager sends when the user closes the window.
     void close_window() {
+        Call c(*this, "close request");
+        if (!c) return;
         XEvent e{};
         e.xclient.type = ClientMessage;
         e.xclient.window = window_;
@@ -258,8 +336,99 @@ public:
     }
 
 private:
+    // One X call timed by the watchdog; false when the connection is gone and nothing may be sent.
+    class Call {
+    public:
+        Call(Screen& s, const char* what) : s_(s) {
+            s_.report_loss();
+            ok_ = s_.display_ != nullptr && !s_.lost_;
+            if (!ok_) return;
+            std::lock_guard lock(s_.mutex_);
+            s_.call_ = what;
+            s_.call_started_ = test_support::Clock::now();
+        }
+        ~Call() {
+            if (ok_) {
+                std::lock_guard lock(s_.mutex_);
+                s_.call_ = nullptr;
+            }
+            s_.report_loss();
+        }
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+        explicit operator bool() const { return ok_; }
+
+    private:
+        Screen& s_;
+        bool ok_ = false;
+    };
+
+    // Protocol errors are answers too: the call that caused one returns its failure value.
+    static void install_error_handler() {
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        XSetIOErrorHandler([](Display*) { return 0; });
+    }
+    static void connection_lost(Display*, void* self) { static_cast<Screen*>(self)->lost_ = true; }
+
+    void watch() {
+        std::unique_lock lock(mutex_);
+        while (!closing_) {
+            wake_.wait_for(lock, std::chrono::milliseconds(100));
+            if (call_ != nullptr && !stalled_ && test_support::Clock::now() - call_started_ > call_limit_) {
+                stalled_ = call_;
+                ::shutdown(ConnectionNumber(display_), SHUT_RDWR);
+            }
+        }
+    }
+
+    // Fails the test the first time the connection is found lost; on the test's thread.
+    void report_loss() {
+        if (!lost_ || reported_) return;
+        reported_ = true;
+        std::lock_guard lock(mutex_);
+        if (stalled_ != nullptr) {
+            ADD_FAILURE() << "the X server did not answer " << stalled_ << " within " << call_limit_.count()
+                          << " s; its connection was shut down";
+        } else {
+            ADD_FAILURE() << "the connection to the X server was lost";
+        }
+    }
+
+    // One look for the client's mapped 1280 x 720 window among the root's children.
+    bool look_for_window() {
+        Call c(*this, "window lookup");
+        if (!c) return false;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &n) == 0) return false;
+        Window found = 0;
+        for (unsigned int i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            // A window gone since the query answers with an error, which leaves `a` unset.
+            if (XGetWindowAttributes(display_, children[i], &a) != 0 && a.map_state == IsViewable && a.width == 1280 &&
+                a.height == 720) {
+                found = children[i];
+            }
+        }
+        if (children != nullptr) XFree(children);
+        if (found != 0) window_ = found;
+        return found != 0;
+    }
+
+    const std::chrono::seconds call_limit_;
     Display* display_ = nullptr;
     Window window_ = 0;
+    std::atomic<bool> lost_ = false;  // set by Xlib on the calling thread, read by it
+    bool reported_ = false;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread watchdog_;
+    bool closing_ = false;
+    const char* call_ = nullptr;  // the X call in progress, if any
+    test_support::Clock::time_point call_started_;
+    const char* stalled_ = nullptr;  // the call the watchdog cut off
 };
 
 }  // namespace road
