@@ -124,8 +124,11 @@ protected:
                               << "\n  format: folder\naudio:\n  music: 0.0\n  effects: 0.0\n";
         std::filesystem::create_directories(dir.path() / "home");
         std::vector<std::string> env = {
-            "DISPLAY=" + x.name(),   "HOME=" + (dir.path() / "home").string(), "SDL_VIDEODRIVER=x11",
-            "SDL_AUDIODRIVER=dummy", "SSL_CERT_FILE=" + certs->ca.string(),    "PATH=/usr/bin:/bin"};
+            "DISPLAY=" + x.name(), "HOME=" + (dir.path() / "home").string(), "SDL_VIDEODRIVER=x11",
+            "SDL_AUDIODRIVER=dummy", "SSL_CERT_FILE=" + certs->ca.string(), "PATH=/usr/bin:/bin",
+            // No session bus here: without an address D-Bus would fork a launcher from the client while its
+            // loader threads run, and a sanitized allocator can deadlock in such a child.
+            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir.path() / "no-session-bus").string()};
         for (const char* keep : {"LP_NUM_THREADS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
             if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
         }
