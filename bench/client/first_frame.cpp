@@ -10,19 +10,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <engine/core/commands.hpp>
 #include <engine/core/state.hpp>
 #include <engine/render/render_plugin.hpp>
-#include <engine/render/sprite.hpp>
-#include <engine/render/visibility.hpp>
-#include <fstream>
 #include <string>
 
-#include "assets/texture.hpp"
 #include "dotenv.hpp"
 #include "game_state.hpp"
 #include "lib.hpp"
-#include "ui/mod.hpp"
+#include "whole_client.hpp"
 
 namespace {
 
@@ -35,20 +30,6 @@ struct FrameCount {
     int textures_from = 0;  // the frame that spawned the texture sprites
 };
 
-// One small sprite per texture of the pack, on the user-interface layer the client's camera draws.
-void spawn_every_texture(engine::World& world) {
-    const auto& textures = world.resource<client::assets::texture::TextureAssets>();
-    engine::Commands commands(world);
-    float x = -600.0f;
-    for (const auto& file : client::assets::texture::TextureAssets::files()) {
-        engine::Sprite sprite = engine::Sprite::from_image(textures.*file.member);
-        sprite.custom_size = engine::Vec2{16, 16};
-        commands.spawn(sprite, engine::Transform::from_xyz(x, 0, 0), engine::RenderLayers::layer(client::ui::UI_LAYER));
-        x += 20.0f;
-    }
-    world.flush_commands();
-}
-
 // Counts the frame; ends the run once a frame of the pre-login screen has been drawn (and, with
 // every texture asked for, once a further frame has drawn them all).
 void exit_after_first_pre_login_frame(engine::SystemContext& cx) {
@@ -59,19 +40,9 @@ void exit_after_first_pre_login_frame(engine::SystemContext& cx) {
     if (!count.all_textures || (count.textures_from != 0 && count.value > count.textures_from + 1)) {
         cx.exit(engine::AppExit::success());
     } else if (count.textures_from == 0) {
-        spawn_every_texture(world);
+        bench_client::spawn_every_texture(world);
         count.textures_from = count.value;
     }
-}
-
-// "VmRSS ... VmHWM ..." of this process, in kB.
-std::string resident_memory() {
-    std::ifstream status("/proc/self/status");
-    std::string line, out;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0 || line.rfind("VmHWM:", 0) == 0) out += line + " ";
-    }
-    return out;
 }
 
 }  // namespace
@@ -88,7 +59,7 @@ int main(int argc, char** argv) {
     app.add_system<exit_after_first_pre_login_frame>(engine::Phase::Last).after(engine::render_frame);
     const auto exit = app.run();
     std::printf("first pre-login frame drawn after %d frames; %s\n", app.world().resource<FrameCount>().value,
-                resident_memory().c_str());
+                bench_client::resident_memory().c_str());
     std::fflush(stdout);
     std::_Exit(exit.code);
 }

@@ -43,6 +43,7 @@
 #include "resources.hpp"
 #include "test_certs.hpp"
 #include "ui/mod.hpp"
+#include "whole_client.hpp"
 
 namespace {
 
@@ -120,16 +121,6 @@ std::uint16_t start_server_process(const fakes::TestCerts& certs) {
     return port;
 }
 
-// "VmRSS ... VmHWM ..." of this process, in kB.
-std::string resident_memory() {
-    std::ifstream status("/proc/self/status");
-    std::string line, out;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0 || line.rfind("VmHWM:", 0) == 0) out += line + " ";
-    }
-    return out;
-}
-
 // The mappings holding the most resident memory, by name ("[anon]" for anonymous ones), in kB.
 void print_biggest_mappings() {
     std::ifstream smaps("/proc/self/smaps");
@@ -205,21 +196,6 @@ public:
         engine::set_next_state(world(), GameState::ConnectGameServer);
     }
 
-    // One small sprite per texture of the pack on the user-interface layer.
-    void draw_every_texture() {
-        const auto& textures = world().resource<client::assets::texture::TextureAssets>();
-        engine::Commands commands(world());
-        float x = -600.0f;
-        for (const auto& file : client::assets::texture::TextureAssets::files()) {
-            engine::Sprite sprite = engine::Sprite::from_image(textures.*file.member);
-            sprite.custom_size = engine::Vec2{16, 16};
-            commands.spawn(sprite, engine::Transform::from_xyz(x, 0, 0),
-                           engine::RenderLayers::layer(client::ui::UI_LAYER));
-            x += 20.0f;
-        }
-        world().flush_commands();
-    }
-
 private:
     engine::App& app_;
 };
@@ -250,7 +226,7 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     if (!d.reach(GameState::PreAuthentication)) return fail("no pre-login screen");
     d.frames(2);
-    const std::string pre_login = resident_memory();
+    const std::string pre_login = bench_client::resident_memory();
 
     d.hand_over(port);
     if (!d.reach(GameState::FactionSelection)) return fail("no team screen");
@@ -268,10 +244,11 @@ int main(int argc, char** argv) {
             [&] { return d.world().query<engine::Entity>(engine::With<model::ship::ShipType>{}).count() >= 30; }))
         return fail("the rivals' ships did not arrive");
     d.frames(60);
-    d.draw_every_texture();
+    bench_client::spawn_every_texture(d.world());
     d.frames(60);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("pre-login: %s\ngame (%.1f s later): %s\n", pre_login.c_str(), seconds, resident_memory().c_str());
+    std::printf("pre-login: %s\ngame (%.1f s later): %s\n", pre_login.c_str(), seconds,
+                bench_client::resident_memory().c_str());
     if (mappings) print_biggest_mappings();
     std::fflush(stdout);
     std::filesystem::remove_all(certs->dir);
